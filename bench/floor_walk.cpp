@@ -432,7 +432,9 @@ class Floor {
         }
     }
 
-    // Every platform file of every type library version; the version's data keys hold none.
+    // Each type library version's platform files until one is there: a version is dead only when
+    // every platform's file (win16, arm64... as well as win32 and win64) is gone, so one present
+    // file settles it. The version's data keys hold none.
     void TypeLibraries() {
         Section section(*this, 11);
         HKEY libraries = Open(HKEY_CLASSES_ROOT, "TypeLib");
@@ -445,37 +447,51 @@ class Floor {
                 continue;
             }
             for (const std::string& version : Subkeys(versions)) {
-                HKEY key = Open(versions, version);
-                if (key == nullptr) {
-                    continue;
+                if (HKEY key = Open(versions, version)) {
+                    Judge(VersionFilesGone(key));
+                    Close(key);
                 }
-                for (const std::string& lcid : Subkeys(key)) {
-                    const std::string upper = UpperCase(lcid);
-                    if (upper == "FLAGS" || upper == "HELPDIR") {
-                        continue;
-                    }
-                    // Every platform's file counts (win16, arm64... as well as win32 and
-                    // win64): a version is dead only when all of them are gone.
-                    HKEY locale = Open(key, lcid);
-                    if (locale == nullptr) {
-                        continue;
-                    }
-                    for (const std::string& platform : Subkeys(locale)) {
-                        if (HKEY file = Open(locale, platform)) {
-                            std::string path;
-                            if (DefaultText(file, path)) {
-                                JudgeFile(path);
-                            }
-                            Close(file);
-                        }
-                    }
-                    Close(locale);
-                }
-                Close(key);
             }
             Close(versions);
         }
         Close(libraries);
+    }
+    // Whether a version names a file and every file it names is gone; stops at a present one.
+    bool VersionFilesGone(HKEY version) {
+        bool missing = false;
+        for (const std::string& lcid : Subkeys(version)) {
+            const std::string upper = UpperCase(lcid);
+            if (upper == "FLAGS" || upper == "HELPDIR") {
+                continue;
+            }
+            HKEY locale = Open(version, lcid);
+            if (locale == nullptr) {
+                continue;
+            }
+            bool present = false;
+            for (const std::string& platform : Subkeys(locale)) {
+                if (HKEY file = Open(locale, platform)) {
+                    std::string path;
+                    if (DefaultText(file, path) && !DrivePart(path).empty()) {
+                        // 32-bit programs load the "win32" file: their System32 is SysWOW64.
+                        const RegistryView view = UpperCase(platform) == "WIN32"
+                                                      ? RegistryView::Wow64
+                                                      : RegistryView::Native;
+                        present = FileExists(PathSeenBy(view, path));
+                        missing = missing || !present;
+                    }
+                    Close(file);
+                }
+                if (present) {
+                    break;
+                }
+            }
+            Close(locale);
+            if (present) {
+                return false;
+            }
+        }
+        return missing;
     }
 
     // The icon overlays and the approved list (the class list is known from the tree).
