@@ -1,35 +1,20 @@
 // What one analysis run knows of its dependent findings (engine/dependent_findings.h): the
-// keys reported for deletion so far, and the candidates that are not findings yet. Held by the
-// run; the scanners of one run are called one after another, never at once.
+// closure of the keys reported for deletion so far, and the candidates that are not findings
+// yet. Held by the run; the scanners of one run are called one after another, never at once.
 #pragma once
 
+#include "engine/dependence_closure.h"
 #include "engine/issue_model.h"
 
 #include <cstdint>
 #include <deque>
-#include <string_view>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace mendrake::detail {
-
-struct DependentCandidate {
-    TItem finding;
-    bool withoutSubkeys = false; // stands only while its key has no subkeys
-    std::vector<std::string> dependsOn;
-    std::vector<bool> covered; // per entry of dependsOn: it or a key above it is reported
-    std::size_t uncovered = 0; // entries of dependsOn not covered yet
-    bool settled = false;      // appended, or passed over
-};
-
-// One entry of a candidate's dependsOn that waits for a key (itself or one above it).
-struct Waiter {
-    std::size_t candidate = 0;
-    std::size_t target = 0;
-};
 
 // A key that may be left empty, looked at once enough keys below it go.
 struct LaterCandidate {
@@ -38,28 +23,25 @@ struct LaterCandidate {
     std::function<bool(const std::string&)> describesOnly;
 };
 
-// Hashes text of any string type alike, so that a look-up by a part of a string needs no copy.
-struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const {
-        return std::hash<std::string_view>{}(text);
-    }
+struct DependentCandidate {
+    TItem finding;
+    bool withoutSubkeys = false; // stands only while its key has no subkeys
+    bool settled = false;        // appended, or passed over
+    std::size_t entry = 0;       // its entry in the closure, once it waits there
+    // A key noted for later whose subkeys may all be going: its place in the order of the
+    // candidates is taken when that is known, its keys are read before the next round.
+    std::optional<LaterCandidate> due;
 };
 
-// Upper-cased locations (LocationKey), looked up by parts of a location without copies.
-using LocationSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
-
-// Each candidate is looked at when a key it waits for is reported, never on every pass: an
-// analysis notes thousands of references that never come to depend on anything removed.
 struct DependenceBook {
-    // LocationKey of each key reported for deletion.
-    LocationSet removed;
+    // The keys reported for deletion, and what each candidate waits on.
+    DependenceClosure closure;
     // In the order they were noted; a deque, as thousands are noted and none ever moves.
     std::deque<DependentCandidate> candidates;
-    // LocationKey of a key -> the entries of dependsOn that its report covers (the key's own
-    // and those of keys below it).
-    std::unordered_map<std::string, std::vector<Waiter>, TextHash, std::equal_to<>> waiting;
-    std::vector<std::size_t> ready; // candidates whose every entry is covered, not appended yet
+    // The candidate of each entry of the closure.
+    std::vector<std::size_t> candidateOfEntry;
+    // Candidates whose key is to be read (`due`), in the order they became due.
+    std::vector<std::size_t> due;
     std::unordered_map<std::string, LaterCandidate> later;       // by LocationKey
     std::unordered_map<std::string, std::uint32_t> removedBelow; // direct subkeys reported
 };

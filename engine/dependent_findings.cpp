@@ -11,78 +11,31 @@
 
 namespace mendrake {
 
-std::string LocationKey(std::string_view location) {
-    return UpperCase(WithoutTrailingBackslashes(location));
-}
-
 std::string DeletedLocation(const TItem& issue) {
     return RootAbbreviation(issue.RootKey) + issue.Key;
 }
 
-void NoteDependentFinding(AnalysisRun& run, TItem finding, std::vector<std::string> dependsOn,
-                          WhenReady check) {
-    detail::DependenceBook& book = run.Dependents();
-    if (dependsOn.empty()) {
-        return;
-    }
-    const std::size_t index = book.candidates.size();
-    detail::DependentCandidate& candidate = book.candidates.emplace_back();
-    candidate.covered.assign(dependsOn.size(), false);
-    candidate.withoutSubkeys = check == WhenReady::KeyWithoutSubkeys;
-    for (std::size_t target = 0; target < dependsOn.size(); ++target) {
-        // Waits for the key and every key above it; one already reported covers it now.
-        const std::string key = LocationKey(dependsOn[target]);
-        auto forEachLevel = [&key](auto&& visit) {
-            for (std::size_t end = key.size(); end != 0 && end != std::string::npos;
-                 end = FindLastCharacter(std::string_view(key).substr(0, end), "\\")) {
-                visit(std::string_view(key.data(), end));
-            }
-        };
-        bool covered = false;
-        forEachLevel([&](std::string_view level) {
-            covered = covered || book.removed.find(level) != book.removed.end();
-        });
-        if (covered) {
-            candidate.covered[target] = true;
-            continue;
-        }
-        ++candidate.uncovered;
-        forEachLevel([&](std::string_view level) {
-            auto waiters = book.waiting.find(level);
-            if (waiters == book.waiting.end()) {
-                waiters =
-                    book.waiting.emplace(std::string(level), std::vector<detail::Waiter>{}).first;
-            }
-            waiters->second.push_back({index, target});
-        });
-    }
+namespace {
+
+// Puts a candidate in its place `index` among the candidates, waiting on `dependsOn`.
+void Enlist(detail::DependenceBook& book, std::size_t index, TItem finding,
+            std::vector<std::string> dependsOn, WhenReady check) {
+    detail::DependentCandidate& candidate = book.candidates[index];
     candidate.finding = std::move(finding);
-    candidate.dependsOn = std::move(dependsOn);
-    if (candidate.uncovered == 0) {
-        book.ready.push_back(index);
-    }
+    candidate.withoutSubkeys = check == WhenReady::KeyWithoutSubkeys;
+    candidate.entry = book.closure.Wait(std::move(dependsOn));
+    book.candidateOfEntry.push_back(index);
 }
 
-bool NoteEmptiedKey(AnalysisRun& run, RegistryAccess& reg, TItem finding,
-                    const std::function<bool(const std::string& valueName)>& describesOnly) {
-    reg.SetRoot(finding.RootKey);
-    if (!reg.Open(finding.Key)) {
-        return false;
-    }
-    const std::vector<std::string> values = reg.ValueNames();
-    if (!reg.ListingComplete() || !std::all_of(values.begin(), values.end(), describesOnly)) {
-        return false;
-    }
-    const std::vector<std::string> subkeys = reg.SubkeyNames();
-    return reg.ListingComplete() &&
-           NoteEmptiedKeyListed(run, std::move(finding), values, subkeys, describesOnly);
-}
-
-bool NoteEmptiedKeyListed(AnalysisRun& run, TItem finding, const std::vector<std::string>& values,
-                          const std::vector<std::string>& subkeys,
-                          const std::function<bool(const std::string& valueName)>& describesOnly) {
+// The keys below `finding`'s key that it waits on as a key the fix leaves empty, with what the
+// check saw added to its evidence; nothing when it holds more than `describesOnly` accepts or
+// has no subkeys.
+std::optional<std::vector<std::string>>
+EmptiedKeyWaitsOn(TItem& finding, const std::vector<std::string>& values,
+                  const std::vector<std::string>& subkeys,
+                  const std::function<bool(const std::string& valueName)>& describesOnly) {
     if (subkeys.empty() || !std::all_of(values.begin(), values.end(), describesOnly)) {
-        return false;
+        return std::nullopt;
     }
     const std::string location = DeletedLocation(finding);
     // After the fix it holds none of its subkeys, and its values say nothing on their own.
@@ -93,37 +46,76 @@ bool NoteEmptiedKeyListed(AnalysisRun& run, TItem finding, const std::vector<std
     for (const std::string& name : subkeys) {
         dependsOn.push_back(location + "\\" + name);
     }
-    NoteDependentFinding(run, std::move(finding), std::move(dependsOn));
+    return dependsOn;
+}
+
+// The same for a key read now through `reg`.
+std::optional<std::vector<std::string>>
+EmptiedKeyReadWaitsOn(RegistryAccess& reg, TItem& finding,
+                      const std::function<bool(const std::string& valueName)>& describesOnly) {
+    reg.SetRoot(finding.RootKey);
+    if (!reg.Open(finding.Key)) {
+        return std::nullopt;
+    }
+    const std::vector<std::string> values = reg.ValueNames();
+    if (!reg.ListingComplete() || !std::all_of(values.begin(), values.end(), describesOnly)) {
+        return std::nullopt;
+    }
+    const std::vector<std::string> subkeys = reg.SubkeyNames();
+    if (!reg.ListingComplete()) {
+        return std::nullopt;
+    }
+    return EmptiedKeyWaitsOn(finding, values, subkeys, describesOnly);
+}
+
+} // namespace
+
+void NoteDependentFinding(AnalysisRun& run, TItem finding, std::vector<std::string> dependsOn,
+                          WhenReady check) {
+    detail::DependenceBook& book = run.Dependents();
+    if (dependsOn.empty()) {
+        return;
+    }
+    book.candidates.emplace_back();
+    Enlist(book, book.candidates.size() - 1, std::move(finding), std::move(dependsOn), check);
+}
+
+bool NoteEmptiedKey(AnalysisRun& run, RegistryAccess& reg, TItem finding,
+                    const std::function<bool(const std::string& valueName)>& describesOnly) {
+    std::optional<std::vector<std::string>> dependsOn =
+        EmptiedKeyReadWaitsOn(reg, finding, describesOnly);
+    if (!dependsOn) {
+        return false;
+    }
+    NoteDependentFinding(run, std::move(finding), std::move(*dependsOn));
+    return true;
+}
+
+bool NoteEmptiedKeyListed(AnalysisRun& run, TItem finding, const std::vector<std::string>& values,
+                          const std::vector<std::string>& subkeys,
+                          const std::function<bool(const std::string& valueName)>& describesOnly) {
+    std::optional<std::vector<std::string>> dependsOn =
+        EmptiedKeyWaitsOn(finding, values, subkeys, describesOnly);
+    if (!dependsOn) {
+        return false;
+    }
+    NoteDependentFinding(run, std::move(finding), std::move(*dependsOn));
     return true;
 }
 
 bool AllReportedForDeletion(AnalysisRun& run, const std::vector<std::string>& locations) {
-    const detail::DependenceBook& book = run.Dependents();
-    return std::all_of(locations.begin(), locations.end(), [&](const std::string& location) {
-        return LocationCovered(book.removed, location);
-    });
+    const DependenceClosure& closure = run.Dependents().closure;
+    return std::all_of(locations.begin(), locations.end(),
+                       [&](const std::string& location) { return closure.Covered(location); });
 }
 
 void NoteKeyRemoval(AnalysisRun& run, std::string_view location) {
     detail::DependenceBook& book = run.Dependents();
-    std::string key = LocationKey(location);
-    const std::size_t cut = FindLastCharacter(key, "\\");
-    const bool added = book.removed.insert(key).second;
-    if (!added) {
+    if (!book.closure.Remove(location)) {
         return;
     }
-    if (auto waiters = book.waiting.find(key); waiters != book.waiting.end()) {
-        for (const detail::Waiter& waiter : waiters->second) {
-            detail::DependentCandidate& candidate = book.candidates[waiter.candidate];
-            if (!candidate.covered[waiter.target]) {
-                candidate.covered[waiter.target] = true;
-                if (--candidate.uncovered == 0) {
-                    book.ready.push_back(waiter.candidate);
-                }
-            }
-        }
-        book.waiting.erase(waiters);
-    }
+    std::string key = LocationKey(location);
+    const std::size_t cut = FindLastCharacter(key, "\\");
     if (cut == std::string::npos) {
         return;
     }
@@ -132,11 +124,11 @@ void NoteKeyRemoval(AnalysisRun& run, std::string_view location) {
     const std::uint32_t below = ++book.removedBelow[key];
     auto it = book.later.find(key);
     if (it != book.later.end() && below >= it->second.subkeys) {
-        // Every subkey it had may be going: look at it now.
-        detail::LaterCandidate candidate = std::move(it->second);
+        // Every subkey it had may be going: it takes its place among the candidates now and is
+        // read before the next round of dependent findings.
+        book.candidates.emplace_back().due = std::move(it->second);
         book.later.erase(it);
-        RegistryAccess reg(run);
-        NoteEmptiedKey(run, reg, std::move(candidate.finding), candidate.describesOnly);
+        book.due.push_back(book.candidates.size() - 1);
     }
 }
 
@@ -200,13 +192,42 @@ bool HasNoSubkeys(AnalysisRun& run, const TItem& finding) {
 
 } // namespace
 
+namespace {
+
+// Reads the keys of the candidates that became due, each into the place it took.
+void ReadDueKeys(AnalysisRun& run) {
+    detail::DependenceBook& book = run.Dependents();
+    std::vector<std::size_t> due = std::move(book.due);
+    book.due.clear();
+    RegistryAccess reg(run);
+    for (const std::size_t index : due) {
+        detail::LaterCandidate later = std::move(*book.candidates[index].due);
+        book.candidates[index].due.reset();
+        std::optional<std::vector<std::string>> dependsOn =
+            EmptiedKeyReadWaitsOn(reg, later.finding, later.describesOnly);
+        if (dependsOn) {
+            Enlist(book, index, std::move(later.finding), std::move(*dependsOn), WhenReady::Stands);
+        } else {
+            book.candidates[index].settled = true;
+        }
+    }
+}
+
+} // namespace
+
 void AppendDependentFindings(AnalysisRun& run) {
     detail::DependenceBook& book = run.Dependents();
     // Round by round: what one round appends may make other candidates ready for the next,
     // and each round appends in the order the candidates were noted.
-    while (!book.ready.empty()) {
-        std::vector<std::size_t> round = std::move(book.ready);
-        book.ready.clear();
+    for (;;) {
+        ReadDueKeys(run);
+        std::vector<std::size_t> round = book.closure.TakeReady();
+        if (round.empty()) {
+            break;
+        }
+        for (std::size_t& entry : round) {
+            entry = book.candidateOfEntry[entry];
+        }
         std::sort(round.begin(), round.end());
         for (const std::size_t index : round) {
             detail::DependentCandidate& candidate = book.candidates[index];
@@ -216,15 +237,15 @@ void AppendDependentFindings(AnalysisRun& run) {
             candidate.settled = true;
             // Taken out: the finding is appended once.
             TItem f = std::move(candidate.finding);
-            std::vector<std::string> dependsOn = std::move(candidate.dependsOn);
             // A key that goes anyway (reported by a check of its own, or below a key that
             // goes) needs no second finding.
-            if (f.DeleteKey && LocationCovered(book.removed, DeletedLocation(f))) {
+            if (f.DeleteKey && book.closure.Covered(DeletedLocation(f))) {
                 continue;
             }
             if (candidate.withoutSubkeys && !HasNoSubkeys(run, f)) {
                 continue;
             }
+            std::vector<std::string> dependsOn = book.closure.Locations(candidate.entry);
             // What the check saw, then each key it waits on, reported for deletion by now.
             for (const std::string& location : dependsOn) {
                 f.Evidence.push_back(Tested(kTestedDependence, location, kAnswerBeingRemoved));

@@ -12,8 +12,8 @@
 // was deleted by the same fix (ticked and done), so unticking a class keeps its dependents.
 #pragma once
 
-#include "engine/ansi_text.h"
 #include "engine/analysis_run.h"
+#include "engine/dependence_closure.h"
 #include "engine/issue_model.h"
 #include "engine/registry_access.h"
 
@@ -88,25 +88,8 @@ void NoteKeyRemoval(AnalysisRun& run, std::string_view location);
 
 // Appends (through AppendIssue) every noted finding whose keys are all reported for deletion
 // by now, again and again until none is added, as one dependent finding may empty another
-// key. Runs at the end of each category's scan.
+// key. Runs at the end of each category's scan. The keys noted for later whose subkeys may all
+// be going are read here, not while findings are appended: appending opens no key.
 void AppendDependentFindings(AnalysisRun& run);
-
-// Whether `location` or a key above it is in `removed` (upper-cased locations).
-template <typename Set> bool LocationCovered(const Set& removed, std::string_view location);
-
-// Upper-cased location text as the removal sets hold it.
-std::string LocationKey(std::string_view location);
-
-template <typename Set> bool LocationCovered(const Set& removed, std::string_view location) {
-    const std::string upper = LocationKey(location);
-    std::size_t end = upper.size();
-    while (end != 0 && end != std::string::npos) {
-        if (removed.find(std::string_view(upper.data(), end)) != removed.end()) {
-            return true;
-        }
-        end = FindLastCharacter(std::string_view(upper).substr(0, end), "\\"); // the key above
-    }
-    return false;
-}
 
 } // namespace mendrake

@@ -2,6 +2,7 @@
 
 #include "engine/ansi_text.h"
 #include "engine/common_unit.h"
+#include "engine/dependence_closure.h"
 #include "engine/dependent_findings.h"
 #include "engine/error.h"
 #include "engine/registry_access.h"
@@ -13,31 +14,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <unordered_set>
+#include <set>
 
 namespace mendrake {
-
-namespace {
-
-// Whether each of `locations` (or a key above it) is in `removed`.
-bool AllRemoved(const detail::LocationSet& removed, const std::vector<std::string>& locations) {
-    return std::all_of(locations.begin(), locations.end(), [&](const std::string& location) {
-        return LocationCovered(removed, location);
-    });
-}
-
-// The first of `locations` that is not in `removed`, nor below a key that is.
-std::string FirstKept(const detail::LocationSet& removed,
-                      const std::vector<std::string>& locations) {
-    for (const std::string& location : locations) {
-        if (!LocationCovered(removed, location)) {
-            return location;
-        }
-    }
-    return locations.front();
-}
-
-} // namespace
 
 std::string BackupFileName(const platform::LocalTime& time) {
     char name[64];
@@ -69,23 +48,31 @@ std::string DefaultBackupPath() {
 
 namespace {
 
-// Takes each dependent finding of `waiting` (positions in `issues`) whose every key it depends
-// on is in `removed`: `take(i)` says whether its own key goes, and a key that goes joins
-// `removed`. Again until nothing changes, as a dependent may empty another key. The plan of a
-// fix and the deletion itself settle their dependents this one way.
-void SettleDependents(const std::vector<TItem>& issues, std::vector<std::size_t> waiting,
-                      detail::LocationSet& removed, const std::function<bool(std::size_t)>& take) {
-    for (bool changed = true; changed;) {
-        changed = false;
-        for (std::size_t& i : waiting) {
-            if (i == issues.size() || !AllRemoved(removed, issues[i].DependsOn)) {
-                continue;
-            }
+// Takes the dependent findings waiting in `closure` (entry e is issues[issueOf[e]]) as the
+// keys they depend on go: `take(i)` says whether the finding's own key went, and a key that
+// goes may free further dependents (one may empty another key). Pass after pass in list order,
+// each pass taking the findings freed by the ones before them in it. The plan of a fix and the
+// deletion itself settle their dependents this one way.
+void SettleDependents(const std::vector<TItem>& issues, DependenceClosure& closure,
+                      const std::vector<std::size_t>& issueOf,
+                      const std::function<bool(std::size_t)>& take) {
+    std::set<std::size_t> ready;
+    auto gather = [&] {
+        for (const std::size_t entry : closure.TakeReady()) {
+            ready.insert(entry);
+        }
+    };
+    gather();
+    while (!ready.empty()) {
+        for (auto next = ready.begin(); next != ready.end();) {
+            const std::size_t entry = *next;
+            ready.erase(next);
+            const std::size_t i = issueOf[entry];
             if (take(i)) {
-                removed.insert(LocationKey(DeletedLocation(issues[i])));
+                closure.Remove(DeletedLocation(issues[i]));
+                gather();
             }
-            i = issues.size(); // settled
-            changed = true;
+            next = ready.upper_bound(entry);
         }
     }
 }
@@ -114,14 +101,17 @@ std::vector<bool> IssuesToFix(const std::vector<TItem>& issues,
         return fix; // no dependent finding waits on a key
     }
     // The keys that go: those of the independent findings first, then of each dependent whose
-    // keys all go, again until nothing changes (a dependent may empty another key).
-    detail::LocationSet removed;
+    // keys all go.
+    DependenceClosure closure;
     for (std::size_t i = 0; i < issues.size(); ++i) {
         if (fix[i] && issues[i].DeleteKey) {
-            removed.insert(LocationKey(DeletedLocation(issues[i])));
+            closure.Remove(DeletedLocation(issues[i]));
         }
     }
-    SettleDependents(issues, waiting, removed, [&](std::size_t i) {
+    for (const std::size_t i : waiting) {
+        closure.Wait(issues[i].DependsOn);
+    }
+    SettleDependents(issues, closure, waiting, [&](std::size_t i) {
         fix[i] = true;
         return issues[i].DeleteKey;
     });
@@ -236,8 +226,7 @@ Deletions DeleteIssues(const std::vector<TItem>& issues,
     for (std::size_t i = 0; i < issues.size() && !anyDependent; ++i) {
         anyDependent = issues[i].Selected != 0 && !issues[i].DependsOn.empty();
     }
-    detail::LocationSet removed;
-    std::vector<std::size_t> dependents;
+    DependenceClosure removed;
     std::vector<bool> tried(issues.size(), false);
     Deletions done;
     for (std::size_t i = 0; i < issues.size(); ++i) {
@@ -249,8 +238,7 @@ Deletions DeleteIssues(const std::vector<TItem>& issues,
             continue;
         }
         if (!issue.DependsOn.empty()) {
-            dependents.push_back(i); // after the keys it depends on
-            continue;
+            continue; // after the keys it depends on
         }
         ++done.attempted;
         if (IsFileCategory(issue.Category)) {
@@ -260,12 +248,23 @@ Deletions DeleteIssues(const std::vector<TItem>& issues,
                 keeper.Keep(issue.Key + issue.Value);
             }
         } else if (DeleteRegistryIssue(issue) && anyDependent) {
-            removed.insert(LocationKey(DeletedLocation(issue)));
+            removed.Remove(DeletedLocation(issue));
         }
     }
     // A dependent goes only once every key it depends on is gone by this fix: a key whose
-    // deletion failed keeps what refers to it, as the entry still resolves.
-    SettleDependents(issues, dependents, removed, [&](std::size_t i) {
+    // deletion failed keeps what refers to it, as the entry still resolves. Every ticked
+    // dependent waits, so that one kept can say which key stayed.
+    std::vector<std::size_t> dependents;
+    for (std::size_t i = 0; i < issues.size() && anyDependent; ++i) {
+        if (issues[i].Selected != 0 && !issues[i].DependsOn.empty()) {
+            removed.Wait(issues[i].DependsOn);
+            dependents.push_back(i);
+        }
+    }
+    SettleDependents(issues, removed, dependents, [&](std::size_t i) {
+        if (!fix[i]) {
+            return false; // left for a reason of its own
+        }
         ++done.attempted;
         tried[i] = true;
         return DeleteRegistryIssue(issues[i]);
@@ -278,9 +277,10 @@ Deletions DeleteIssues(const std::vector<TItem>& issues,
             left[issue.index] = true;
         }
     }
-    for (std::size_t i = 0; i < issues.size() && anyDependent; ++i) {
-        if (issues[i].Selected != 0 && !issues[i].DependsOn.empty() && !tried[i] && !left[i]) {
-            done.kept.push_back({i, FirstKept(removed, issues[i].DependsOn)});
+    for (std::size_t entry = 0; entry < dependents.size(); ++entry) {
+        const std::size_t i = dependents[entry];
+        if (!tried[i] && !left[i]) {
+            done.kept.push_back({i, removed.FirstKept(entry)});
         }
     }
     if (progress) {

@@ -1,10 +1,13 @@
 // Findings that follow from other findings of the same analysis, the keys a fix leaves empty,
 // the user's classes beside the machine's, and the checks of icons and interfaces.
 #include "engine/algorithm_unit.h"
+#include "engine/dependence_closure.h"
+#include "engine/dependent_findings.h"
 #include "engine/issue_model.h"
 #include "engine/registry_access.h"
 #include "platform/memory/memory_platform.h"
 #include "repair/fix.h"
+#include "tests/support/counting_platform.h"
 #include "tests/support/fixtures.h"
 
 #include <gtest/gtest.h>
@@ -311,6 +314,52 @@ TEST_F(DependentFindings, InterfacesWithoutAProxyClassOrTypeLibraryAreFound) {
                   "HKCR\\Wow6432Node\\Interface\\{6D6B0007-0000-4000-8000-000000000006}",
               }),
               Lines(test::Scan({5})));
+}
+
+// The closure the analysis and the fix share: an entry is ready once each key it waits on, or a
+// key above it, has gone, in whatever spelling; a kept one names the key that stayed.
+TEST(DependenceClosureTest, AnEntryIsReadyOnceEachKeyOrOneAboveItHasGone) {
+    DependenceClosure closure;
+    EXPECT_TRUE(closure.Remove("HKCR\\CLSID\\{A}"));
+    EXPECT_FALSE(closure.Remove("hkcr\\clsid\\{a}\\")); // the same key
+    const std::size_t covered = closure.Wait({"HKCR\\CLSID\\{A}\\InprocServer32"});
+    const std::size_t twoKeys = closure.Wait({"HKCR\\X.Doc", "HKCR\\CLSID\\{B}"});
+    const std::size_t nearMiss = closure.Wait({"HKCR\\CLSID\\{A}B"});
+    EXPECT_EQ(closure.TakeReady(), std::vector<std::size_t>{covered});
+    closure.Remove("HKCR\\CLSID\\{B}");
+    EXPECT_TRUE(closure.TakeReady().empty());
+    EXPECT_EQ(closure.FirstKept(twoKeys), "HKCR\\X.Doc");
+    closure.Remove("HKCR");
+    EXPECT_EQ(closure.TakeReady(), (std::vector<std::size_t>{twoKeys, nearMiss}));
+    EXPECT_TRUE(closure.Covered("HKCR\\Anything"));
+}
+
+// Appending a finding opens no key: a key noted to be looked at once its subkeys go is read when
+// the category's dependent findings are settled, and found then.
+TEST_F(DependentFindings, AppendingAFindingOpensNoKey) {
+    os.PutText(kClassesRoot, "Mdk.Empty", "", "A description");
+    os.PutText(kClassesRoot, "Mdk.Empty\\Sub", "", "x");
+    AnalysisRun run;
+    TItem holder;
+    holder.KeyText = "HKCR\\Mdk.Empty";
+    holder.RootKey = kClassesRoot;
+    holder.Key = "\\Mdk.Empty";
+    holder.DeleteKey = true;
+    holder.Problem = "Missing Icon (left empty by the fix)";
+    NoteEmptiedKeyLater(run, holder, 1, DescribesOnly);
+    TItem sub = holder;
+    sub.KeyText += "\\Sub";
+    sub.Key += "\\Sub";
+    sub.Problem = "Missing Icon";
+    test::CountingPlatform counting(os);
+    platform::ScopedOs counted(counting);
+    const std::size_t before = Issues.size();
+    run.Append(sub);
+    EXPECT_EQ(counting.counts.Registry(), 0u);
+    AppendDependentFindings(run);
+    EXPECT_GT(counting.counts.openKey, 0u);
+    ASSERT_EQ(Issues.size(), before + 2);
+    EXPECT_EQ(Issues.back().KeyText, "HKCR\\Mdk.Empty");
 }
 
 } // namespace
