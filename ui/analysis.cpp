@@ -112,8 +112,7 @@ void T_mainForm::WorkerEnded() {
     }
     AdvOfficeStatusBar.SetProgressPosition(ended.progress);
     AdvOfficeStatusBar.RepaintNow();
-    // Issues were only added: the selected rows stay selected.
-    ListPane.KeepSelectionAcross([this] { RefreshShown(); });
+    RefreshShownKeepingSelection();
     StartNextCategory();
 }
 
@@ -165,6 +164,10 @@ void T_mainForm::UpdateLiveLine() {
 void T_mainForm::RefreshShown() {
     HTREEITEM selected = TreePane.SelectedNode();
     ItemsHTMLTreeviewChange(selected ? selected : TreePane.NodeAt(0));
+}
+
+void T_mainForm::RefreshShownKeepingSelection() {
+    ListPane.KeepSelectionAcross([this] { RefreshShown(); });
 }
 
 void T_mainForm::ItemsHTMLTreeviewChange(HTREEITEM node) {

@@ -154,6 +154,8 @@ class T_mainForm {
     int StripWidth(int rows) const;
     // The list's rows again after Issues changed, for the tree's selected node.
     void RefreshShown();
+    // RefreshShown during a run, when issues were only added: the selected rows stay selected.
+    void RefreshShownKeepingSelection();
     // Entries left Issues from the list (excluded): the rows, the counts and the buttons follow.
     void IssuesRemoved();
 
