@@ -14,6 +14,7 @@
 #include "engine/scan_stats.h"
 #include "engine/user_profiles.h"
 #include "platform/platform.h"
+#include "repair/analysis_and_fix.h"
 #include "repair/backup_folder.h"
 #include "repair/file_output.h"
 #include "repair/backup_list.h"
@@ -277,7 +278,9 @@ int RunFix(const Arguments& arguments) {
     if (arguments.backup && !Issues.empty()) {
         backupPath = BackupPath(arguments);
     }
-    const FixResult result = FixIssues(Issues, backupPath);
+    const FixDone done = FixAndReadOutcome(Issues, backupPath);
+    const FixResult& result = done.result;
+    const std::vector<AfterFix>& outcome = done.outcome;
     if (result.backupPath) {
         PrintText(messages, "Backup written to %s\n", result.backupPath->c_str());
     }
@@ -285,7 +288,6 @@ int RunFix(const Arguments& arguments) {
         PrintText(messages, "Not fixed: %s: %s\n", NotFixedEntryText(Issues[issue.index]).c_str(),
                   issue.reason.c_str());
     }
-    const std::vector<AfterFix> outcome = ReadFixOutcome(Issues, result);
     std::vector<bool> fixed;
     std::size_t left = 0, kept = 0;
     for (std::size_t i = 0; i < Issues.size(); ++i) {

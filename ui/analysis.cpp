@@ -1,35 +1,18 @@
-// The analysis run, the filter behind the issue list, and the list's rows and check zone.
+// The analysis as the window shows it: the button that starts and stops it, the live line and
+// the progress while it runs, and its end.
 //
-// The scanners run on a worker thread, one category per job: the window starts the job of the
-// next ticked category, keeps answering while it runs, and takes the job's findings into Issues
-// when it has ended. So a mark changed in the tree during a run still counts for the categories
-// the run has yet to come to, and Issues is only ever touched on the window's thread.
+// The scanners run on a worker thread, one category per job (AnalysisAndFix): the window starts
+// the job of the next ticked category, keeps answering while it runs, and takes the job's
+// findings into Issues when it has ended. So a mark changed in the tree during a run still
+// counts for the categories the run has yet to come to, and Issues is only ever touched on the
+// window's thread.
 #include "ui/main_unit.h"
 
-#include "repair/default_ticks.h"
-
-#include "engine/algorithm_unit.h"
 #include "engine/error.h"
 #include "settings/exclusion_unit.h"
-#include "platform/win32/win32_platform.h"
 #include "ui/texts.h"
-#include "widgets/redraw_off.h"
-
-#include <algorithm>
-#include <cmath>
-#include <iterator>
-#include <set>
 
 namespace mendrake {
-
-int AnalysisProgressPosition(int index, int count) {
-    if (count <= 1) {
-        return 100;
-    }
-    // nearbyint rounds in the current mode, to nearest with halves to even by default.
-    const double exact = static_cast<double>(index) * 100.0 / static_cast<double>(count - 1);
-    return std::min(100, static_cast<int>(std::nearbyint(exact)));
-}
 
 namespace {
 
@@ -51,34 +34,22 @@ void T_mainForm::SetButtons(bool analyse, bool fix, bool save) {
     SaveAdvToolButton.SetEnabled(save);
 }
 
-void T_mainForm::StartJob(std::function<void(const StopFlag&)> job, StopFlag* stop) {
-    HWND window = hwnd_;
-    job_ = std::make_unique<BackgroundJob>(
-        [job = std::move(job)](const StopFlag& stop) {
-            // The shell's shortcut object needs COM on the thread that uses it.
-            platform::ComInitialization com;
-            job(stop);
-        },
-        [window] { PostMessageA(window, kJobEnded, 0, 0); }, stop);
+void T_mainForm::FollowWorker() {
     SetTimer(hwnd_, kLiveTimer, kLiveInterval, nullptr);
 }
 
 void T_mainForm::AnalyseAdvToolButtonClick() {
-    if (work_ == Work::Analysis) {
+    if (work_.Running() == AnalysisAndFix::Work::Analysis) {
         StopAnalysis(); // the button reads "Stop" during a run
         return;
     }
-    AdvListView.Clear();
+    ListPane.Clear();
     Issues.clear();
-    ShownIssues.clear();
-    sortColumn_ = -1;
-    AdvListView.SetSortArrow(-1, true);
     ShowCounts(false);
     SetButtons(false, false, false);
     AdvOfficeStatusBar.SetProgressMax(100);
     AdvOfficeStatusBar.SetProgressPosition(0);
     AdvOfficeStatusBar.SetProgressNote("");
-    scannedCategories_.clear();
 
     // The stored exclusion list keeps its entries out of Issues. A value that cannot be read
     // is shown once, and the run goes on without a list.
@@ -94,270 +65,132 @@ void T_mainForm::AnalyseAdvToolButtonClick() {
             return;
         }
     }
-    work_ = Work::Analysis;
-    run_ = std::make_unique<WindowRun>(excluded);
+    work_.StartAnalysis(excluded, {TreePane.NodeCount(),
+                                   [this](int node) { return TreePane.TickedCategoryAt(node); }});
     AnalyseAdvToolButton.SetText(Text(IDS_STOP));
     AnalyseAdvToolButton.SetEnabled(true);
     StartNextCategory();
 }
 
 void T_mainForm::StartNextCategory() {
-    WindowRun& run = *run_;
-    for (; run.node < NodeCount(); ++run.node) {
-        HTREEITEM node = NodeAt(run.node);
-        const TLevel* level = LevelOf(node);
-        if (StateIndex(node) != 1 || !level || level->HasScanner == 0) {
-            continue;
-        }
-        run.category = level;
-        UpdateLiveLine();
-        const std::int32_t category = level->Id;
-        StartJob([category, &scan = run.scan](const StopFlag&) { RunScanner(category, scan); },
-                 &run.scan.Stop());
+    if (!work_.ScanNextCategory()) {
+        FinishAnalysis(false);
         return;
     }
-    FinishAnalysis(false);
+    UpdateLiveLine();
+    FollowWorker();
 }
 
 void T_mainForm::StopAnalysis() {
-    if (run_) {
-        run_->stopAsked = true;
-        run_->scan.RequestStop();
-    }
+    work_.StopAnalysis();
     AnalyseAdvToolButton.SetEnabled(false); // until the worker has ended
 }
 
 void T_mainForm::WorkerEnded() {
-    if (!job_ || !job_->Ended()) {
+    if (!work_.JobEnded()) {
         return;
     }
     KillTimer(hwnd_, kLiveTimer);
-    JobOutcome outcome = job_->Take();
-    job_.reset();
-    if (work_ == Work::Fix) {
-        FinishFix(outcome);
+    const JobEnd ended = work_.TakeEnded();
+    switch (ended.kind) {
+    case JobEnd::Kind::FixEnded:
+    case JobEnd::Kind::FixFailed:
+        FinishFix(ended);
         return;
-    }
-    // The hand-over: the category's findings join Issues on this thread.
-    WindowRun& run = *run_;
-    Issues.reserve(Issues.size() + run.found.size());
-    const std::size_t firstNew = Issues.size();
-    std::move(run.found.begin(), run.found.end(), std::back_inserter(Issues));
-    // Inferred findings of the newer kinds start unticked, and references follow what they
-    // wait on.
-    TickAsFound(Issues, firstNew);
-    run.found.clear();
-    run.nothingRan = false;
-    if (outcome.failed) {
-        // A scanner's error ends the run where it stands: the issues found so far stay in
-        // Issues, the list is not rebuilt, and no fix or log is offered; a new analysis is.
-        work_ = Work::None;
-        run_.reset();
+    case JobEnd::Kind::AnalysisFailed:
+        // The issues found so far stay in Issues, the list is not rebuilt, and no fix or log is
+        // offered; a new analysis is.
         AnalyseAdvToolButton.SetText(Text(IDS_ANALYSE));
         SetButtons(true, false, false);
         ShowLive(nullptr);
-        throw Error(outcome.error);
-    }
-    if (outcome.stopped || run.stopAsked) {
+        throw Error(ended.error);
+    case JobEnd::Kind::AnalysisStopped:
         FinishAnalysis(true);
         return;
+    case JobEnd::Kind::CategoryScanned:
+        break;
     }
-    scannedCategories_.insert(run.category->Id);
-    AdvOfficeStatusBar.SetProgressPosition(AnalysisProgressPosition(run.node, NodeCount()));
+    AdvOfficeStatusBar.SetProgressPosition(ended.progress);
     AdvOfficeStatusBar.RepaintNow();
     RefreshShownKeepingSelection();
-    ++run.node;
     StartNextCategory();
 }
 
 void T_mainForm::FinishAnalysis(bool stopped) {
     KillTimer(hwnd_, kLiveTimer);
-    // The run ends here; what the rest of this handler needs of it is kept first.
-    const std::unique_ptr<WindowRun> run = std::move(run_);
-    const bool nothingRan = run->nothingRan;
-    const std::size_t excluded = run->scan.Excluded();
-    const TLevel* lastCategory = run->category;
-    work_ = Work::None;
+    const AnalysisEnd end = work_.EndAnalysis();
     AnalyseAdvToolButton.SetText(Text(IDS_ANALYSE));
     if (stopped) {
         ShowLive([] { return Text(IDS_LIVE_STOPPED); });
         // The bar stays where the run got to and says in which category it ended.
         AdvOfficeStatusBar.SetProgressNote(
-            Text(IDS_STOPPED_IN, {lastCategory ? CategoryText(*lastCategory) : ""}));
-    } else if (nothingRan) {
+            Text(IDS_STOPPED_IN, {end.lastCategory ? CategoryText(*end.lastCategory) : ""}));
+    } else if (end.nothingRan) {
         AdvOfficeStatusBar.SetProgressPosition(100);
         ShowLive(nullptr);
     } else {
         AdvOfficeStatusBar.SetProgressPosition(100);
-        ShowLive([found = Issues.size(), excluded] { return FoundText(found, excluded); });
+        ShowLive([found = Issues.size(), excluded = end.excluded] {
+            return FoundText(found, excluded);
+        });
     }
-    if (nothingRan && !stopped) {
+    if (end.nothingRan && !stopped) {
         prompts_.Message(hwnd_, Text(IDS_NO_ISSUES_SELECTED), Text(IDS_TITLE_ERROR), MB_ICONERROR);
     } else if (!Issues.empty()) {
         FixAdvToolButton.SetEnabled(true);
         SaveAdvToolButton.SetEnabled(true);
     }
-    ItemsHTMLTreeviewChange(NodeAt(0));
-    if (!nothingRan) {
+    ItemsHTMLTreeviewChange(TreePane.NodeAt(0));
+    if (!end.nothingRan) {
         ShowCounts(true);
     }
     AnalyseAdvToolButton.SetEnabled(true);
 }
 
 void T_mainForm::UpdateLiveLine() {
-    if (work_ == Work::Analysis) {
+    if (work_.Running() == AnalysisAndFix::Work::Analysis) {
         ShowLive([this] {
             // The run's count takes in the findings of the category still being scanned.
-            const std::size_t found = run_ ? run_->scan.Found() : Issues.size();
-            const std::string category =
-                run_ && run_->category ? CategoryText(*run_->category) : "";
-            return Text(IDS_LIVE_SCANNING, {category, FoundText(found)});
+            const TLevel* category = work_.Category();
+            return Text(IDS_LIVE_SCANNING,
+                        {category ? CategoryText(*category) : "", FoundText(work_.Found())});
         });
-    } else if (work_ == Work::Fix) {
-        AdvOfficeStatusBar.SetProgressPosition(fixProgress_.load());
+    } else if (work_.Running() == AnalysisAndFix::Work::Fix) {
+        AdvOfficeStatusBar.SetProgressPosition(work_.FixProgress());
     }
 }
 
 // The rows of the selected node again, after Issues changed.
 void T_mainForm::RefreshShown() {
-    HTREEITEM selected = reinterpret_cast<HTREEITEM>(
-        SendMessageA(ItemsHTMLTreeview, TVM_GETNEXTITEM, TVGN_CARET, 0));
-    ItemsHTMLTreeviewChange(selected ? selected : NodeAt(0));
+    HTREEITEM selected = TreePane.SelectedNode();
+    ItemsHTMLTreeviewChange(selected ? selected : TreePane.NodeAt(0));
 }
 
-// During a run the issues of each category join Issues at its end, behind the ones there: the
-// positions in Issues of the rows the user selected stay valid, and those rows are selected
-// again wherever the rebuilt (and perhaps sorted) list now shows them.
 void T_mainForm::RefreshShownKeepingSelection() {
-    std::set<std::int32_t> selected;
-    for (int row : AdvListView.SelectedRows()) {
-        if (row >= 0 && static_cast<std::size_t>(row) < ShownIssues.size()) {
-            selected.insert(ShownIssues[static_cast<std::size_t>(row)]);
-        }
-    }
-    const int focusedRow = AdvListView.FocusedRow();
-    const std::int32_t focused =
-        focusedRow >= 0 && static_cast<std::size_t>(focusedRow) < ShownIssues.size()
-            ? ShownIssues[static_cast<std::size_t>(focusedRow)]
-            : -1;
-    RefreshShown();
-    if (selected.empty() && focused < 0) {
-        return;
-    }
-    std::vector<int> rows;
-    int focusRow = -1;
-    for (std::size_t row = 0; row < ShownIssues.size(); ++row) {
-        if (selected.count(ShownIssues[row]) != 0) {
-            rows.push_back(static_cast<int>(row));
-        }
-        if (ShownIssues[row] == focused) {
-            focusRow = static_cast<int>(row);
-        }
-    }
-    AdvListView.SelectRows(rows, focusRow);
+    ListPane.KeepSelectionAcross([this] { RefreshShown(); });
 }
 
 void T_mainForm::ItemsHTMLTreeviewChange(HTREEITEM node) {
-    ShownIssues.clear();
-    const TLevel* level = LevelOf(node);
-    if (node == NodeAt(0)) {
-        for (std::size_t k = 0; k < Issues.size(); ++k) {
-            ShownIssues.push_back(static_cast<std::int32_t>(k));
-        }
-    } else if (level) {
-        for (std::size_t k = 0; k < Issues.size(); ++k) {
-            if (CategoryShows(*level, Issues[k])) {
-                ShownIssues.push_back(static_cast<std::int32_t>(k));
-            }
-        }
+    if (node == TreePane.NodeAt(0)) {
+        ListPane.ShowAllIssues();
+    } else {
+        ListPane.ShowIssuesOf(TreePane.LevelOf(node));
     }
-    SortShown();
-    const widgets::RedrawOff quiet(AdvListView.hwnd());
-    AdvListView.SelectNone();
-    AdvListView.SetRowCount(static_cast<int>(ShownIssues.size()));
-    FitProblemColumn();
 }
 
-void T_mainForm::FitProblemColumn() {
-    // Each distinct problem is measured once: the rows repeat a few dozen texts.
-    std::set<std::string> problems;
-    for (std::int32_t k : ShownIssues) {
-        if (k >= 0 && static_cast<std::size_t>(k) < Issues.size()) {
-            problems.insert(Issues[static_cast<std::size_t>(k)].Problem);
-        }
-    }
-    problemWidth_ = AdvListView.TextWidth(Text(IDS_COLUMN_PROBLEM));
-    for (const std::string& problem : problems) {
-        problemWidth_ = std::max(problemWidth_, AdvListView.TextWidth(ProblemText(problem)));
-    }
-    PlaceProblemColumn();
+void T_mainForm::ShowCounts(bool withCounts) {
+    TreePane.ShowCounts(withCounts, work_.ScannedCategories());
 }
 
-void T_mainForm::PlaceProblemColumn() {
-    int box = 0, boxHeight = 0;
-    ImageList_GetIconSize(CheckboxImageList.get(), &box, &boxHeight);
-    // The design's width at least; at most two fifths of the list, so that the data and the
-    // key keep room (the tip over a row shows the whole of a problem cut there).
-    RECT list{};
-    GetClientRect(AdvListView.hwnd(), &list);
-    const int design = Scale(165);
-    const int most = std::max(design, static_cast<int>(list.right) * 2 / 5);
-    AdvListView.SetColumnWidth(0, std::clamp(problemWidth_ + box + Scale(16), design, most));
-}
-
-namespace {
-
-// The issue behind a list row, or nothing when the row is outside ShownIssues or Issues.
-TItem* IssueOfRow(int row) {
-    if (row < 0 || static_cast<std::size_t>(row) >= ShownIssues.size()) {
-        return nullptr;
+void T_mainForm::IssuesRemoved() {
+    RefreshShown();
+    if (TreePane.CountsShown()) {
+        ShowCounts(true);
     }
-    const std::int32_t k = ShownIssues[static_cast<std::size_t>(row)];
-    if (k < 0 || static_cast<std::size_t>(k) >= Issues.size()) {
-        return nullptr;
+    if (Issues.empty()) {
+        FixAdvToolButton.SetEnabled(false);
+        SaveAdvToolButton.SetEnabled(false);
     }
-    return &Issues[static_cast<std::size_t>(k)];
-}
-
-} // namespace
-
-std::vector<TItem*> T_mainForm::SelectedIssues() {
-    std::vector<TItem*> issues;
-    for (int row : AdvListView.SelectedRows()) {
-        if (TItem* issue = IssueOfRow(row)) {
-            issues.push_back(issue);
-        }
-    }
-    return issues;
-}
-
-void T_mainForm::AdvListViewData(int row, widgets::ListRow& content) {
-    if (AdvListView.RowCount() <= 0) {
-        return;
-    }
-    const TItem* issue = IssueOfRow(row);
-    if (!issue) {
-        return;
-    }
-    content.stateImage = issue->Selected != 0 ? 1 : 0;
-    content.caption = ProblemText(issue->Problem);
-    content.subItems = {issue->Data, issue->KeyText};
-}
-
-void T_mainForm::AdvListViewLeftClickCell(int row, int column, POINT point) {
-    // The check box is the 20-pixel zone at the left edge of the "Problem" column.
-    if (row >= 0 && column == 0 && point.x < Scale(20)) {
-        if (TItem* issue = IssueOfRow(row)) {
-            issue->Selected = issue->Selected == 1 ? 0 : 1;
-            TickDependents(Issues);
-        }
-    }
-    AdvListView.Repaint();
-}
-
-void T_mainForm::ShowEvidenceOf(int row) {
-    const TItem* issue = row >= 0 ? IssueOfRow(row) : nullptr;
-    SetWindowTextA(EvidencePane, issue != nullptr ? EvidenceText(*issue).c_str() : "");
 }
 
 } // namespace mendrake

@@ -1,22 +1,19 @@
 // What the user does with the issue list beyond ticking one row: several rows selected, Space,
-// Ctrl+A, typing to find a row, sorting by a column, the context menu and its commands, and the
-// counts of issues in the tree's captions.
-#include "ui/main_unit.h"
+// Ctrl+A, typing to find a row, sorting by a column, the context menu and its commands.
+#include "ui/issue_list.h"
 
 #include "repair/default_ticks.h"
 
 #include "engine/error.h"
+#include "engine/exclusion_list.h"
 #include "repair/issue_locations.h"
 #include "platform/platform.h"
 #include "settings/exclusion_unit.h"
 #include "ui/clipboard.h"
 #include "ui/exclusions_dialog.h"
 #include "ui/texts.h"
-#include "widgets/redraw_off.h"
 
 #include <algorithm>
-#include <cstring>
-#include <map>
 
 namespace mendrake {
 
@@ -84,78 +81,9 @@ std::string NearestExistingFolder(std::string path) {
     return {};
 }
 
-struct CategoryCount {
-    std::size_t all = 0;
-    std::size_t inferred = 0;
-};
-
-// The issues of each category, counted in one pass: the tree's nodes then add up the categories
-// they show instead of each walking every issue.
-std::map<std::int32_t, CategoryCount> CountsByCategory() {
-    std::map<std::int32_t, CategoryCount> counts;
-    for (const TItem& issue : Issues) {
-        CategoryCount& count = counts[issue.Category];
-        ++count.all;
-        if (CertaintyOf(issue) == Certainty::Inferred) {
-            ++count.inferred;
-        }
-    }
-    return counts;
-}
-
 } // namespace
 
-void T_mainForm::ShowCounts(bool withCounts) {
-    countsShown_ = withCounts;
-    const std::map<std::int32_t, CategoryCount> counts =
-        withCounts ? CountsByCategory() : std::map<std::int32_t, CategoryCount>{};
-    const widgets::RedrawOff quiet(ItemsHTMLTreeview);
-    for (int i = 0; i < NodeCount(); ++i) {
-        HTREEITEM node = NodeAt(i);
-        const TLevel* level = LevelOf(node);
-        if (!level) {
-            continue;
-        }
-        std::string caption = CategoryText(i == 0 ? RootLevel : *level);
-        if (withCounts) {
-            CategoryCount shown;
-            for (const auto& [category, count] : counts) {
-                if (CategoryShows(*level, category)) {
-                    shown.all += count.all;
-                    shown.inferred += count.inferred;
-                }
-            }
-            if (shown.inferred > 0) {
-                caption += " (" +
-                           Text(IDS_COUNT_INFERRED,
-                                {std::to_string(shown.all), std::to_string(shown.inferred)}) +
-                           ")";
-            } else if (shown.all > 0 || CountKnown(*level)) {
-                caption += " (" + std::to_string(shown.all) + ")";
-            }
-        }
-
-        TVITEMA item{};
-        item.mask = TVIF_TEXT;
-        item.hItem = node;
-        item.pszText = caption.data();
-        SendMessageA(ItemsHTMLTreeview, TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
-    }
-}
-
-bool T_mainForm::CountKnown(const TLevel& level) const {
-    if (level.HasScanner != 0) {
-        return scannedCategories_.count(level.Id) != 0;
-    }
-    // The root and the groups: known when any category they list was scanned to its end.
-    return std::any_of(scannedCategories_.begin(), scannedCategories_.end(),
-                       [&](std::int32_t category) {
-                           return level.ParentId == RootLevel.ParentId || category == level.Id ||
-                                  is_child(level.Id, category);
-                       });
-}
-
-bool T_mainForm::AdvListViewKeyDown(UINT key) {
+bool IssueListPane::AdvListViewKeyDown(UINT key) {
     const bool control = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
     if (key == VK_SPACE) {
         ToggleSelectedTicks();
@@ -171,7 +99,7 @@ bool T_mainForm::AdvListViewKeyDown(UINT key) {
 
 // Space gives every selected row the opposite of the focused row's tick (of the first selected
 // row's when the focus is elsewhere), so a mixed selection ends uniform, as in Explorer.
-void T_mainForm::ToggleSelectedTicks() {
+void IssueListPane::ToggleSelectedTicks() {
     const std::vector<TItem*> issues = SelectedIssues();
     if (issues.empty()) {
         return;
@@ -190,40 +118,40 @@ void T_mainForm::ToggleSelectedTicks() {
     TicksChanged();
 }
 
-void T_mainForm::TickShown(bool ticked) {
+void IssueListPane::TickShown(bool ticked) {
     for (std::int32_t k : ShownIssues) {
         Issues[static_cast<std::size_t>(k)].Selected = ticked ? 1 : 0;
     }
     TicksChanged();
 }
 
-void T_mainForm::TicksChanged() {
+void IssueListPane::TicksChanged() {
     TickDependents(Issues);
     AdvListView.Repaint();
 }
 
-void T_mainForm::ShowWhyReported() {
+void IssueListPane::ShowWhyReported() {
     const std::vector<TItem*> issues = SelectedIssues();
     if (issues.empty()) {
         return;
     }
     const TItem& issue = *issues.front();
-    prompts_.Message(hwnd_,
+    prompts_.Message(owner_,
                      ProblemText(issue.Problem) + "\r\n" + issue.KeyText +
                          (issue.Value.empty() ? "" : "\\" + issue.Value) + "\r\n\r\n" +
                          EvidenceText(issue),
                      Text(IDS_WHY_TITLE), MB_ICONINFORMATION);
 }
 
-void T_mainForm::CopySelected() {
+void IssueListPane::CopySelected() {
     const std::vector<TItem*> issues = SelectedIssues();
     if (issues.empty()) {
         return;
     }
-    PutClipboardText(hwnd_, RowsAsText({issues.begin(), issues.end()}));
+    PutClipboardText(owner_, RowsAsText({issues.begin(), issues.end()}));
 }
 
-void T_mainForm::OpenInRegistryEditor() {
+void IssueListPane::OpenInRegistryEditor() {
     const std::vector<TItem*> issues = SelectedIssues();
     if (issues.empty()) {
         return;
@@ -250,7 +178,7 @@ void T_mainForm::OpenInRegistryEditor() {
     }
 }
 
-void T_mainForm::OpenFileLocation() {
+void IssueListPane::OpenFileLocation() {
     const std::vector<TItem*> issues = SelectedIssues();
     if (issues.empty()) {
         return;
@@ -272,7 +200,7 @@ void T_mainForm::OpenFileLocation() {
     prompts_.StartProgram("explorer.exe", "\"" + folder + "\"");
 }
 
-void T_mainForm::ExcludeSelected() {
+void IssueListPane::ExcludeSelected() {
     const std::vector<TItem*> issues = SelectedIssues();
     if (issues.empty()) {
         return;
@@ -290,25 +218,20 @@ void T_mainForm::ExcludeSelected() {
     const ExclusionMatcher added(entries);
     std::erase_if(Issues,
                   [&](const TItem& issue) { return added.Covers(issue.KeyText, issue.Value); });
-    RefreshShown();
-    if (countsShown_) {
-        ShowCounts(true);
-    }
-    if (Issues.empty()) {
-        FixAdvToolButton.SetEnabled(false);
-        SaveAdvToolButton.SetEnabled(false);
+    if (OnIssuesRemoved) {
+        OnIssuesRemoved();
     }
 }
 
-void T_mainForm::ShowExclusions() {
+void IssueListPane::ShowExclusions() {
     ExclusionsDialog dialog(
         {[] { return Exclusions(); }, [](const std::string& entry) { RemoveExclusion(entry); }},
         prompts_);
-    dialog.ShowModal(hwnd_);
+    dialog.ShowModal(owner_);
 }
 
-void T_mainForm::AdvListViewContextMenu(POINT screen) {
-    if (Busy()) {
+void IssueListPane::AdvListViewContextMenu(POINT screen) {
+    if (Busy && Busy()) {
         return;
     }
     const std::vector<TItem*> issues = SelectedIssues();
@@ -333,7 +256,7 @@ void T_mainForm::AdvListViewContextMenu(POINT screen) {
     add(kUntickAll, IDS_MENU_UNTICK_ALL, rows);
     AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
     add(kExclusions, IDS_MENU_EXCLUSIONS, true);
-    const UINT chosen = prompts_.ChooseFromMenu(hwnd_, menu, screen);
+    const UINT chosen = prompts_.ChooseFromMenu(owner_, menu, screen);
     DestroyMenu(menu);
 
     switch (chosen) {
@@ -366,7 +289,7 @@ void T_mainForm::AdvListViewContextMenu(POINT screen) {
     }
 }
 
-void T_mainForm::AdvListViewColumnClick(int column) {
+void IssueListPane::AdvListViewColumnClick(int column) {
     if (column < 0 || column > 2) {
         return; // the fourth column has no caption and nothing to sort by
     }
@@ -380,7 +303,7 @@ void T_mainForm::AdvListViewColumnClick(int column) {
 
 // Orders the shown rows, never Issues: the log, the backup and the fix keep the order in which
 // the scanners found the issues. Equal texts keep that order too.
-void T_mainForm::SortShown() {
+void IssueListPane::SortShown() {
     if (sortColumn_ < 0) {
         return;
     }
@@ -407,7 +330,7 @@ void T_mainForm::SortShown() {
     });
 }
 
-int T_mainForm::AdvListViewFindRow(int start, const std::string& text) const {
+int IssueListPane::AdvListViewFindRow(int start, const std::string& text) const {
     const int count = static_cast<int>(ShownIssues.size());
     if (count == 0 || text.empty()) {
         return -1;

@@ -1,7 +1,6 @@
 // The main window's controls and where they sit, in design pixels scaled for the screen.
 #include "ui/main_unit.h"
 
-#include "ui/images.h"
 #include "ui/texts.h"
 
 #include <algorithm>
@@ -64,34 +63,21 @@ void T_mainForm::CreateControls() {
 void T_mainForm::ScaleControls() {
     // New fonts and image lists go to the controls before the old ones are deleted.
     widgets::Font formFont = widgets::MakeFont("MS Sans Serif", widgets::PointsToPixels(8), dpi_);
-    widgets::Font treeFont = widgets::MakeFont("Tahoma", 13, dpi_);
     widgets::Font buttonFont = widgets::MakeFont("Tahoma", widgets::PointsToPixels(8), dpi_, true);
-    widgets::ImageList icons = MakeTreeIcons(dpi_);
-    widgets::ImageList marks = MakeCheckMarks(dpi_);
 
-    for (widgets::Control* control :
-         {static_cast<widgets::Control*>(&AdvOfficeStatusBar),
-          static_cast<widgets::Control*>(&LiveLabel), static_cast<widgets::Control*>(&AdvListView),
-          static_cast<widgets::Control*>(&BackupHTMLCheckBox)}) {
+    for (widgets::Control* control : {static_cast<widgets::Control*>(&AdvOfficeStatusBar),
+                                      static_cast<widgets::Control*>(&LiveLabel),
+                                      static_cast<widgets::Control*>(&BackupHTMLCheckBox)}) {
         control->SetFont(formFont.get());
     }
-    SendMessageA(EvidencePane, WM_SETFONT, reinterpret_cast<WPARAM>(formFont.get()), TRUE);
+    ListPane.ScaleTo(dpi_, formFont.get());
     for (widgets::ToolButton* button :
          {&AnalyseAdvToolButton, &FixAdvToolButton, &SaveAdvToolButton, &RestoreAdvToolButton}) {
         button->SetFont(buttonFont.get());
     }
-    SendMessageA(ItemsHTMLTreeview, WM_SETFONT, reinterpret_cast<WPARAM>(treeFont.get()), TRUE);
-    SendMessageA(ItemsHTMLTreeview, TVM_SETINDENT, static_cast<WPARAM>(Scale(20)), 0);
-    SendMessageA(ItemsHTMLTreeview, TVM_SETIMAGELIST, TVSIL_NORMAL,
-                 reinterpret_cast<LPARAM>(icons.get()));
-    SendMessageA(ItemsHTMLTreeview, TVM_SETIMAGELIST, TVSIL_STATE,
-                 reinterpret_cast<LPARAM>(marks.get()));
-    AdvListView.SetStateImages(marks.get());
+    TreePane.ScaleTo(dpi_);
     formFont_ = std::move(formFont);
-    treeFont_ = std::move(treeFont);
     buttonFont_ = std::move(buttonFont);
-    ImageList = std::move(icons);
-    CheckboxImageList = std::move(marks);
 
     AdvOfficeStatusBar.SetPanelWidth(0, Scale(233));
     AdvOfficeStatusBar.SetPanelWidth(2, Scale(20));
@@ -101,10 +87,9 @@ void T_mainForm::ScaleControls() {
     LeftPanel.Layout().SetSizeOf(LeftTopAdvPanel.hwnd(), Scale(33));
     LeftPanel.Layout().SetSizeOf(RightAdvPanel.hwnd(), Scale(58));
     RightPanel.Layout().SetSizeOf(ButtonAdvPanel.hwnd(), Scale(33));
-    TopPanel.Layout().SetSizeOf(EvidencePane, Scale(52));
     // The tree keeps its design place; it does not follow resizing (FitTreePane widens it).
-    MoveTo(ItemsHTMLTreeview, RECT{Scale(kTreePlace.left), Scale(kTreePlace.top),
-                                   Scale(kTreePlace.right), Scale(kTreePlace.bottom)});
+    MoveTo(TreePane.ItemsHTMLTreeview, RECT{Scale(kTreePlace.left), Scale(kTreePlace.top),
+                                            Scale(kTreePlace.right), Scale(kTreePlace.bottom)});
     int i = 0;
     for (widgets::LinkLabel* label : {&SiteLabel, &SuggestLabel, &MailToLabel}) {
         label->SetDpi(dpi_);
@@ -122,19 +107,8 @@ void T_mainForm::CreateLeftPane() {
     RightAdvPanel.Create(LeftPanel.hwnd(), kWhite, kWhite);
     LeftPanel.Layout().Add(RightAdvPanel.hwnd(), Dock::Bottom);
 
-    ItemsHTMLTreeview = widgets::CreateChild(
-        WC_TREEVIEWA, "", TVS_HASBUTTONS | TVS_HASLINES | TVS_SHOWSELALWAYS | WS_TABSTOP,
-        LeftPanel.hwnd(), 0);
-    // The root node of the design: "All", icon 0, ticked, no children yet.
-    TVINSERTSTRUCTA insert{};
-    insert.hParent = TVI_ROOT;
-    insert.hInsertAfter = TVI_LAST;
-    insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_STATE;
-    const std::string all = CategoryText(RootLevel);
-    insert.item.pszText = const_cast<char*>(all.c_str());
-    insert.item.state = INDEXTOSTATEIMAGEMASK(1);
-    insert.item.stateMask = TVIS_STATEIMAGEMASK;
-    SendMessageA(ItemsHTMLTreeview, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert));
+    TreePane.Create(LeftPanel.hwnd());
+    TreePane.OnSelect = [this](HTREEITEM node) { ItemsHTMLTreeviewChange(node); };
 
     SiteLabel.Create(RightAdvPanel.hwnd(), "kestrava.com/mendrake", "", kWhite);
     SuggestLabel.Create(RightAdvPanel.hwnd(), "kestrava.com/mendrake/suggest", "", kWhite);
@@ -167,40 +141,10 @@ void T_mainForm::CreateRightPane() {
 
     TopPanel.Create(RightPanel.hwnd(), kWhite, kWhite);
     RightPanel.Layout().Add(TopPanel.hwnd(), Dock::Client);
-    // The evidence pane takes the bottom of the panel, the list the rest.
-    EvidencePane = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "",
-                                   WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY |
-                                       ES_AUTOVSCROLL,
-                                   0, 0, 0, 0, TopPanel.hwnd(), nullptr, nullptr, nullptr);
-    TopPanel.Layout().Add(EvidencePane, Dock::Bottom);
-    AdvListView.Create(TopPanel.hwnd());
-    TopPanel.Layout().Add(AdvListView.hwnd(), Dock::Client);
-    // The captions come with the rest of the texts (ApplyTexts), the problem column's width
-    // with the problems shown (PlaceProblemColumn).
-    AdvListView.AddColumn("", Scale(165), false);
-    AdvListView.AddColumn("", 0, true);
-    AdvListView.AddColumn("", 0, true);
-    AdvListView.AddColumn("", 0, false);
-    AdvListView.OnData = [this](int row, widgets::ListRow& content) {
-        AdvListViewData(row, content);
-    };
-    AdvListView.OnLeftClickCell = [this](int row, int column, POINT point) {
-        AdvListViewLeftClickCell(row, column, point);
-    };
-    // These arrive through the list's own window procedure: guarded like our handlers.
-    AdvListView.OnKeyDown = [this](UINT key) {
-        bool taken = false;
-        Guarded([&] { taken = AdvListViewKeyDown(key); });
-        return taken;
-    };
-    AdvListView.OnContextMenu = [this](POINT screen) {
-        Guarded([&] { AdvListViewContextMenu(screen); });
-    };
-    AdvListView.OnColumnClick = [this](int column) { AdvListViewColumnClick(column); };
-    AdvListView.OnFocusChange = [this](int row) { Guarded([&] { ShowEvidenceOf(row); }); };
-    AdvListView.OnFindRow = [this](int start, const std::string& text) {
-        return AdvListViewFindRow(start, text);
-    };
+    ListPane.Create(TopPanel, hwnd_, dpi_);
+    ListPane.Guard = [this](const std::function<void()>& handler) { Guarded(handler); };
+    ListPane.Busy = [this] { return Busy(); };
+    ListPane.OnIssuesRemoved = [this] { IssuesRemoved(); };
 }
 
 } // namespace mendrake

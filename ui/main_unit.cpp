@@ -15,7 +15,6 @@
 namespace mendrake {
 
 bool MakeBackup = false;
-std::vector<std::int32_t> ShownIssues;
 std::unique_ptr<TVersionInfo> VersionInfo;
 T_mainForm* _mainForm = nullptr;
 
@@ -32,9 +31,19 @@ void OpenWithShell(const char* target) {
     ShellExecuteA(nullptr, "open", target, "", nullptr, SW_SHOWNORMAL);
 }
 
+// Runs a job of the worker with COM on its thread: the shell's shortcut object needs it there.
+void WithCom(const std::function<void()>& job) {
+    platform::ComInitialization com;
+    job();
+}
+
 } // namespace
 
-T_mainForm::T_mainForm(Prompts& prompts) : prompts_(prompts) {
+// The worker's end is posted to the window: hwnd_ is set before any job starts and stays until
+// the last job has ended (the destructor waits for it before the window goes).
+T_mainForm::T_mainForm(Prompts& prompts)
+    : ListPane(prompts), prompts_(prompts),
+      work_([this] { PostMessageA(hwnd_, kJobEnded, 0, 0); }, WithCom) {
     static const bool registered = [] {
         WNDCLASSEXA wc{};
         wc.cbSize = sizeof wc;
@@ -77,7 +86,7 @@ T_mainForm::T_mainForm(Prompts& prompts) : prompts_(prompts) {
 }
 
 T_mainForm::~T_mainForm() {
-    job_.reset(); // stops a running job and waits for it: it may post to the window
+    work_.Cancel(); // stops a running job and waits for it: it may post to the window
     if (hwnd_) {
         DestroyWindow(hwnd_);
     }
@@ -195,7 +204,7 @@ LRESULT T_mainForm::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_QUERYENDSESSION:
         // A fix cut off by a logoff or shutdown would be half done: it holds them off, with
         // the reason set when it began, until it has ended.
-        return work_ == Work::Fix ? FALSE : TRUE;
+        return work_.Running() == AnalysisAndFix::Work::Fix ? FALSE : TRUE;
     case WM_SYSCOMMAND:
         // The four low bits of a system command are the system's own.
         if (LanguageCommand(static_cast<UINT>(wParam & 0xFFF0))) {
@@ -235,7 +244,7 @@ LRESULT T_mainForm::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 void T_mainForm::OnClose() {
     if (handlerDepth_ > 1 || Busy()) {
         closePending_ = true;
-        if (work_ == Work::Analysis) {
+        if (work_.Running() == AnalysisAndFix::Work::Analysis) {
             StopAnalysis();
         }
         return;
@@ -270,23 +279,8 @@ bool T_mainForm::OnCommand(HWND from, WORD code) {
 }
 
 bool T_mainForm::OnNotify(const NMHDR& header, LRESULT& result) {
-    if (AdvListView.HandleNotify(header, result)) {
-        return true;
-    }
-    if (header.hwndFrom != ItemsHTMLTreeview) {
-        return false;
-    }
-    result = 0;
-    if (header.code == NM_CLICK) {
-        ItemsHTMLTreeviewClick();
-    } else if (header.code == TVN_SELCHANGEDA || header.code == TVN_SELCHANGEDW) {
-        // The item handle sits at the same place in the ANSI and the wide structure.
-        const auto& change = reinterpret_cast<const NMTREEVIEWA&>(header);
-        if (change.itemNew.hItem) {
-            ItemsHTMLTreeviewChange(change.itemNew.hItem);
-        }
-    }
-    return true;
+    return ListPane.AdvListView.HandleNotify(header, result) ||
+           TreePane.HandleNotify(header, result);
 }
 
 void T_mainForm::LayOut() {
@@ -297,17 +291,7 @@ void T_mainForm::LayOut() {
 
 void T_mainForm::FormCreate() {
     VersionInfo = std::make_unique<TVersionInfo>(platform::Os().ProgramModule());
-    HTREEITEM root = NodeAt(0);
-    TVITEMA item{};
-    item.mask = TVIF_PARAM;
-    item.hItem = root;
-    item.lParam = reinterpret_cast<LPARAM>(&RootLevel);
-    SendMessageA(ItemsHTMLTreeview, TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
-    fill_issues(root);
-    for (int i = 0; i < NodeCount(); ++i) {
-        SendMessageA(ItemsHTMLTreeview, TVM_EXPAND, TVE_EXPAND,
-                     reinterpret_cast<LPARAM>(NodeAt(i)));
-    }
+    TreePane.Fill();
     MakeBackup = true;
     CreateLanguageMenu();
     ApplyTexts();
@@ -438,10 +422,10 @@ void T_mainForm::FormResize() {
     // its texts).
     InvalidateRect(LiveLabel.hwnd(), nullptr, TRUE);
     RECT tree{};
-    GetWindowRect(ItemsHTMLTreeview, &tree);
-    SetWindowPos(ItemsHTMLTreeview, nullptr, 0, 0, tree.right - tree.left, TreeHeight(),
+    GetWindowRect(TreePane.ItemsHTMLTreeview, &tree);
+    SetWindowPos(TreePane.ItemsHTMLTreeview, nullptr, 0, 0, tree.right - tree.left, TreeHeight(),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    PlaceProblemColumn();
+    ListPane.PlaceProblemColumn();
 }
 
 void T_mainForm::SiteLabelClick() {

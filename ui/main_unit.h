@@ -1,15 +1,16 @@
-// The main window: the category tree, the button strip, the virtual issue list and the status
-// bar, and the handlers that run the analysis, the fix and the log.
+// The main window: the host of the category tree, the button strip, the issue list and the
+// status bar, and the handlers that start the analysis, the fix and the log and show their
+// ends.
 #pragma once
 
-#include "engine/background_job.h"
 #include "engine/common_unit.h"
 #include "engine/issue_model.h"
-#include "repair/fix.h"
+#include "repair/analysis_and_fix.h"
 #include "settings/version_unit.h"
+#include "ui/category_tree.h"
+#include "ui/issue_list.h"
 #include "ui/prompts.h"
 #include "ui/restore_dialog.h"
-#include "ui/window_run.h"
 #include "widgets/check_box.h"
 #include "widgets/gdi.h"
 #include "widgets/label.h"
@@ -18,16 +19,13 @@
 #include "widgets/splitter.h"
 #include "widgets/status_bar.h"
 #include "widgets/tool_button.h"
-#include "widgets/virtual_list_view.h"
 
 #include <commctrl.h>
 
 #include <cstdint>
-#include <atomic>
 #include <exception>
+#include <functional>
 #include <memory>
-#include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -35,8 +33,6 @@ namespace mendrake {
 
 // Process-wide state of the window module, alive for the whole program run.
 extern bool MakeBackup; // behind the "Make Backup" check box
-extern std::vector<std::int32_t>
-    ShownIssues; // row r of the issue list shows Issues[ShownIssues[r]]
 extern std::unique_ptr<TVersionInfo> VersionInfo;
 
 // Shown on the task bar until activation sets the caption from the version resource.
@@ -46,10 +42,6 @@ inline constexpr const char* kApplicationTitle = "Mendrake";
 inline constexpr const char* kSiteTarget = "https://www.kestrava.com/mendrake";
 inline constexpr const char* kSuggestTarget = "https://www.kestrava.com/mendrake/suggest";
 inline constexpr const char* kMailTarget = "mailto:support@kestrava.com";
-
-// Progress after the category at flat tree index `index` of `count` nodes:
-// min(100, index * 100 / (count - 1)) rounded to the nearest integer, halves to even.
-int AnalysisProgressPosition(int index, int count);
 
 class T_mainForm {
   public:
@@ -68,7 +60,7 @@ class T_mainForm {
     // Design pixels (at 96 DPI) in screen pixels at the window's DPI.
     int Scale(int designPixels) const { return widgets::Scale(designPixels, dpi_); }
     // An analysis or a fix is running on the worker thread.
-    bool Busy() const { return work_ != Work::None; }
+    bool Busy() const { return work_.Busy(); }
     // Ends the message loop when the window is destroyed (the program's window does).
     void QuitOnDestroy() { quitOnDestroy_ = true; }
 
@@ -88,24 +80,14 @@ class T_mainForm {
     void SuggestLabelClick();
     void MailToLabelClick();
 
-    // ---- the category tree ----
-    void fill_issues(HTREEITEM node);
-    void set_child(HTREEITEM node, bool ticked);
-    void set_parent(HTREEITEM node);
-    void reset_parent(HTREEITEM node);
-    void ItemsHTMLTreeviewClick();
+    // ---- the category tree and the issue list ----
+    // The list shows the issues of the selected node.
     void ItemsHTMLTreeviewChange(HTREEITEM node);
-    int NodeCount() const;
-    HTREEITEM NodeAt(int index) const; // flat index in tree order
-    HTREEITEM ParentOf(HTREEITEM node) const;
-    int StateIndex(HTREEITEM node) const; // 1 ticked, 2 unticked
-    void SetStateIndex(HTREEITEM node, int state);
-    const TLevel* LevelOf(HTREEITEM node) const;
+    // The caption of each node with its number of issues ("Fonts (3)"), or the plain names.
+    void ShowCounts(bool withCounts);
 
-    // ---- analysis, list, fix and log ----
+    // ---- analysis, fix and log ----
     void AnalyseAdvToolButtonClick();
-    void AdvListViewData(int row, widgets::ListRow& content);
-    void AdvListViewLeftClickCell(int row, int column, POINT point);
     void FixAdvToolButtonClick();
     void BackupHTMLCheckBoxClick();
     void SaveAdvToolButtonClick();
@@ -116,48 +98,18 @@ class T_mainForm {
     // The restore dialog while it is open, else null.
     RestoreDialog* OpenRestoreDialog() const { return restoreDialog_; }
 
-    // The caption of each node with its number of issues ("Fonts (3)"), or the plain names.
-    void ShowCounts(bool withCounts);
-
-    // ---- the issue list: selection, keys, context menu, sorting ----
-    bool AdvListViewKeyDown(UINT key);
-    void AdvListViewContextMenu(POINT screen);
-    void AdvListViewColumnClick(int column);
-    int AdvListViewFindRow(int start, const std::string& text) const;
-    void ToggleSelectedTicks();
-    void TickShown(bool ticked);
-    // After the user ticked or unticked rows: references follow what they wait on.
-    void TicksChanged();
-    // The evidence of the issue behind `row` in the pane below the list (nothing for -1).
-    void ShowEvidenceOf(int row);
-    // The whole evidence of the first selected issue, in a message the user can copy.
-    void ShowWhyReported();
-    void CopySelected();
-    void OpenInRegistryEditor();
-    void OpenFileLocation();
-    void ExcludeSelected();
-    void ShowExclusions();
-    void SortShown();
-    // The issues behind the selected rows, in row order.
-    std::vector<TItem*> SelectedIssues();
-    int SortColumn() const { return sortColumn_; }
-    bool SortAscending() const { return sortAscending_; }
-
-    // ---- controls ----
+    // ---- controls and panes ----
     widgets::StatusBar AdvOfficeStatusBar;
     widgets::Panel BottomAdvPanel, TopAdvPanel, LeftPanel, LeftTopAdvPanel, RightAdvPanel;
     widgets::Panel RightPanel, ButtonAdvPanel, TopPanel;
-    // Below the list: why the focused row is reported (read-only, its text can be copied).
-    HWND EvidencePane = nullptr;
     widgets::Splitter Splitter;
-    HWND ItemsHTMLTreeview = nullptr;
+    CategoryTreePane TreePane; // in LeftPanel
     widgets::LinkLabel SiteLabel, SuggestLabel, MailToLabel;
     widgets::ToolButton AnalyseAdvToolButton, FixAdvToolButton, SaveAdvToolButton;
     widgets::ToolButton RestoreAdvToolButton;
     widgets::CheckBox BackupHTMLCheckBox;
     widgets::Label LiveLabel; // the category being scanned and the issues found so far
-    widgets::VirtualListView AdvListView;
-    widgets::ImageList ImageList, CheckboxImageList;
+    IssueListPane ListPane;   // in TopPanel, with the evidence pane below the list
     SaveDialogOptions SaveDialog;
 
   private:
@@ -188,9 +140,9 @@ class T_mainForm {
     void FinishAnalysis(bool stopped);
     void StopAnalysis();
     void WorkerEnded();
-    void FinishFix(const JobOutcome& outcome);
-    // Starts `job` on the worker; `stop`, when given, is the flag its stop is asked on.
-    void StartJob(std::function<void(const StopFlag&)> job, StopFlag* stop = nullptr);
+    void FinishFix(const JobEnd& ended);
+    // The live line and the progress follow the worker from now on.
+    void FollowWorker();
     void UpdateLiveLine();
     // The live line shows what `text` makes, made again when the language changes.
     void ShowLive(std::function<std::string()> text);
@@ -200,18 +152,13 @@ class T_mainForm {
     int TreeHeight();
     // The button strip's width for its controls on one, two or three rows (the narrowest).
     int StripWidth(int rows) const;
-    // The problem column as wide as the longest problem text of the rows shown, within reason.
-    void FitProblemColumn();
-    void PlaceProblemColumn(); // the width measured last, within what the list's width allows
+    // The list's rows again after Issues changed, for the tree's selected node.
     void RefreshShown();
     // RefreshShown during a run, when issues were only added: the selected rows stay selected.
     void RefreshShownKeepingSelection();
-    // Whether the tree node of `level` has a count worth showing after the last run: a category
-    // that never ran (or was cut off before it found anything) has none, as "(0)" would read as
-    // "scanned, clean".
-    bool CountKnown(const TLevel& level) const;
+    // Entries left Issues from the list (excluded): the rows, the counts and the buttons follow.
+    void IssuesRemoved();
 
-    enum class Work { None, Analysis, Fix };
     // Posted by the worker thread when its job has ended.
     static constexpr UINT kJobEnded = WM_APP + 1;
     // Refreshes the live line and the fix's progress while the worker runs.
@@ -222,29 +169,19 @@ class T_mainForm {
     HWND hwnd_ = nullptr;
     int dpi_ = 96;
     widgets::DockLayout layout_;
-    widgets::Font formFont_, treeFont_, buttonFont_;
+    widgets::Font formFont_, buttonFont_;
     bool quitOnDestroy_ = false;
     bool activating_ = false;                // FormActivate (and its error box) is running
     RestoreDialog* restoreDialog_ = nullptr; // while the restore dialog is open
     int handlerDepth_ = 0;      // our window procedure's calls under way (nested by modal loops)
     bool closePending_ = false; // the user closed the window while it could not close yet
-    Work work_ = Work::None;
-    std::unique_ptr<WindowRun> run_; // the analysis under way, if any
-    // The job on the worker thread, if any; it goes before the run whose stop flag it uses.
-    std::unique_ptr<BackgroundJob> job_;
+    // The analysis or the fix on the worker thread, and what they leave for the window.
+    AnalysisAndFix work_;
     std::function<std::string()> liveText_;
     std::vector<std::int32_t> menuLanguages_;
     HMENU languageMenu_ = nullptr; // owned by the system menu once appended
     // Widths the texts of the current language need, in screen pixels.
     int analyseWidth_ = 0, fixWidth_ = 0, backupWidth_ = 0, restoreWidth_ = 0, saveWidth_ = 0;
-    int problemWidth_ = 0; // the longest problem text of the rows shown, in screen pixels
-    std::set<std::int32_t> scannedCategories_; // categories the last run scanned to their end
-    std::atomic<int> fixProgress_{0};          // the fix's position, written by the worker
-    FixResult fixResult_;                      // what the fix did, written by the worker
-    std::vector<AfterFix> fixOutcome_;         // per issue, what the fix did to it
-    bool countsShown_ = false;                 // the tree's captions carry their counts
-    int sortColumn_ = -1; // the column the shown rows are sorted by, -1 for none
-    bool sortAscending_ = true;
 };
 
 // The one main window while the program runs.

@@ -121,23 +121,12 @@ void T_mainForm::FixAdvToolButtonClick() {
     AdvOfficeStatusBar.SetProgressMax(100);
     AdvOfficeStatusBar.SetProgressPosition(0);
     AdvOfficeStatusBar.SetProgressNote("");
-    fixProgress_ = 0;
-    work_ = Work::Fix;
     ShowLive([] { return Text(IDS_LIVE_FIXING); });
     // A logoff or shutdown in the middle of the fix would leave it half done: Windows asks the
     // user to wait, with this reason, while WM_QUERYENDSESSION is answered with no.
-    // The reason Windows shows while the fix holds off a shutdown.
     ShutdownBlockReasonCreate(hwnd_, WideFromAnsi(Text(IDS_SHUTDOWN_REASON)).c_str());
-    // The worker gets its own copy: ticks changed in the list meanwhile cannot race with it.
-    fixResult_ = {};
-    fixOutcome_.clear();
-    // The worker writes fixResult_ and fixOutcome_; the window reads them only once the job has
-    // ended.
-    StartJob([issues = Issues, backupPath, this](const StopFlag&) {
-        fixResult_ =
-            FixIssues(issues, backupPath, [this](int position) { fixProgress_ = position; });
-        fixOutcome_ = ReadFixOutcome(issues, fixResult_);
-    });
+    work_.StartFix(Issues, backupPath);
+    FollowWorker();
 }
 
 namespace {
@@ -180,30 +169,31 @@ std::string KeptSummary(const std::vector<TItem>& issues,
 
 } // namespace
 
-void T_mainForm::FinishFix(const JobOutcome& outcome) {
-    work_ = Work::None;
+void T_mainForm::FinishFix(const JobEnd& ended) {
     ShutdownBlockReasonDestroy(hwnd_);
     ShowLive(nullptr);
-    if (outcome.failed) {
+    if (ended.kind == JobEnd::Kind::FixFailed) {
         // Only the backup throws, before anything was deleted: the user can untick "Make
         // Backup" or free the folder and try again, so the buttons come back as they were.
         SetButtons(true, true, true);
-        throw Error(outcome.error);
+        throw Error(ended.error);
     }
+    const FixResult& fixed = ended.fix.result;
+    const std::vector<AfterFix>& outcome = ended.fix.outcome;
     AdvOfficeStatusBar.SetProgressPosition(100);
     // The worker judged the same Issues (nothing adds or removes issues while it runs, only
     // ticks change). Ticked entries still there that no backup reason explains were kept with a
     // key they depend on, or else could not be deleted or moved; the user hears of them as the
     // console tells them.
-    const bool judged = fixOutcome_.size() == Issues.size();
+    const bool judged = outcome.size() == Issues.size();
     std::vector<std::size_t> left;
     std::vector<const KeptDependent*> kept;
     std::size_t removed = 0;
     for (std::size_t i = 0; i < Issues.size() && judged; ++i) {
-        removed += Issues[i].Selected != 0 && fixOutcome_[i] == AfterFix::Removed ? 1 : 0;
-        if (fixOutcome_[i] == AfterFix::KeptDependent) {
-            kept.push_back(KeptDependentAt(fixResult_.kept, i));
-        } else if (fixOutcome_[i] == AfterFix::CouldNotRemove) {
+        removed += Issues[i].Selected != 0 && outcome[i] == AfterFix::Removed ? 1 : 0;
+        if (outcome[i] == AfterFix::KeptDependent) {
+            kept.push_back(KeptDependentAt(fixed.kept, i));
+        } else if (outcome[i] == AfterFix::CouldNotRemove) {
             left.push_back(i);
         }
     }
@@ -212,11 +202,11 @@ void T_mainForm::FinishFix(const JobOutcome& outcome) {
     });
     constexpr std::size_t kShownLines = 10;
     std::string summary;
-    if (!fixResult_.notFixed.empty()) {
-        const std::size_t count = fixResult_.notFixed.size();
+    if (!fixed.notFixed.empty()) {
+        const std::size_t count = fixed.notFixed.size();
         const std::string headline =
             Text(count == 1 ? IDS_NOT_FIXED_ONE : IDS_NOT_FIXED_MANY, {std::to_string(count)});
-        summary = NotFixedSummary(Issues, fixResult_.notFixed, kShownLines, headline);
+        summary = NotFixedSummary(Issues, fixed.notFixed, kShownLines, headline);
     }
     if (!left.empty()) {
         summary += (summary.empty() ? "" : "\r\n\r\n") + LeftSummary(Issues, left, kShownLines);
@@ -227,11 +217,10 @@ void T_mainForm::FinishFix(const JobOutcome& outcome) {
     // Entries that are gone leave the list for good; what is still there stays, as it was.
     if (judged) {
         std::size_t k = 0;
-        std::erase_if(Issues, [&](const TItem&) { return fixOutcome_[k++] == AfterFix::Removed; });
+        std::erase_if(Issues, [&](const TItem&) { return outcome[k++] == AfterFix::Removed; });
     }
-    fixOutcome_.clear();
     RefreshShown();
-    if (countsShown_) {
+    if (TreePane.CountsShown()) {
         ShowCounts(true);
     }
     SetButtons(true, !Issues.empty(), !Issues.empty());
@@ -244,7 +233,7 @@ void T_mainForm::FinishFix(const JobOutcome& outcome) {
 }
 
 void T_mainForm::RestoreAdvToolButtonClick() {
-    if (work_ != Work::None) {
+    if (Busy()) {
         return; // a restore under a running analysis or fix would change what it works on
     }
     if (restoreDialog_ != nullptr) {

@@ -8,7 +8,6 @@
 #include "ui/texts.h"
 
 #include <algorithm>
-#include <cstring>
 #include <initializer_list>
 
 namespace mendrake {
@@ -52,15 +51,12 @@ void T_mainForm::LanguageMenuClick(std::int32_t language) {
 }
 
 void T_mainForm::ApplyTexts() {
-    ShowEvidenceOf(AdvListView.FocusedRow());
-    AnalyseAdvToolButton.SetText(Text(work_ == Work::Analysis ? IDS_STOP : IDS_ANALYSE));
+    AnalyseAdvToolButton.SetText(
+        Text(work_.Running() == AnalysisAndFix::Work::Analysis ? IDS_STOP : IDS_ANALYSE));
     FixAdvToolButton.SetText(Text(IDS_FIX));
     BackupHTMLCheckBox.SetText(Text(IDS_MAKE_BACKUP));
     RestoreAdvToolButton.SetText(Text(IDS_RESTORE));
     SaveAdvToolButton.SetText(Text(IDS_SAVE_LOG));
-    AdvListView.SetColumnText(0, Text(IDS_COLUMN_PROBLEM));
-    AdvListView.SetColumnText(1, Text(IDS_COLUMN_DATA));
-    AdvListView.SetColumnText(2, Text(IDS_COLUMN_KEY));
     SiteLabel.SetHint(Text(IDS_HINT_SITE, {kSiteTarget}));
     SuggestLabel.SetHint(Text(IDS_HINT_SUGGEST, {kSuggestTarget}));
     MailToLabel.SetHint(Text(IDS_HINT_MAIL, {kMailTarget}));
@@ -86,10 +82,9 @@ void T_mainForm::ApplyTexts() {
                 MF_BYCOMMAND);
         }
     }
-    ShowCounts(countsShown_);
+    ShowCounts(TreePane.CountsShown());
     LiveLabel.SetText(liveText_ ? liveText_() : std::string());
-    FitProblemColumn();
-    AdvListView.Repaint(); // the problem texts of the rows
+    ListPane.ApplyTexts();
     FitButtons();
     FitTreePane();
 }
@@ -124,44 +119,12 @@ void T_mainForm::FitButtons() {
 // The tree pane as wide as the design made it, or wider, so that the longest node name with a
 // count of five digits fits without a horizontal scroll bar.
 void T_mainForm::FitTreePane() {
-    if (!ItemsHTMLTreeview) {
+    if (!TreePane.ItemsHTMLTreeview) {
         return;
     }
-    HDC dc = GetDC(ItemsHTMLTreeview);
-    HGDIOBJ old = SelectObject(dc, treeFont_.get());
-    const int scrolled = GetScrollPos(ItemsHTMLTreeview, SB_HORZ);
-    int needed = 0;
-    for (int i = 0; i < NodeCount(); ++i) {
-        HTREEITEM node = NodeAt(i);
-        const TLevel* level = i == 0 ? &RootLevel : LevelOf(node);
-        if (!level) {
-            continue;
-        }
-        // TVM_GETITEMRECT takes the item's handle in the rectangle it fills.
-        RECT text{};
-        std::memcpy(&text, &node, sizeof node);
-        if (!SendMessageA(ItemsHTMLTreeview, TVM_GETITEMRECT, TRUE,
-                          reinterpret_cast<LPARAM>(&text))) {
-            continue;
-        }
-        const std::wstring caption = WideFromAnsi(CategoryText(*level) + " (00000)");
-        SIZE size{};
-        GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &size);
-        // The item's text rectangle has a few pixels of padding on each side.
-        needed = std::max(needed, static_cast<int>(text.left) + scrolled +
-                                      static_cast<int>(size.cx) + Scale(8));
-    }
-    SelectObject(dc, old);
-    ReleaseDC(ItemsHTMLTreeview, dc);
-
-    RECT outer{}, inner{};
-    GetWindowRect(ItemsHTMLTreeview, &outer);
-    GetClientRect(ItemsHTMLTreeview, &inner);
-    const int borders = static_cast<int>((outer.right - outer.left) - inner.right);
     // Room for a vertical scroll bar as well, should the pane be made short; the design puts
     // the tree 2 pixels from the pane's left edge and 6 from its right.
-    int treeWidth =
-        std::max(Scale(225), needed + borders + widgets::MetricForDpi(SM_CXVSCROLL, dpi_));
+    int treeWidth = std::max(Scale(225), TreePane.WidthForCaptions());
     // Within the work area beside the button strip at its narrowest: a language of long words
     // at a large scale gets a narrower pane (its tree then scrolls sideways) rather than a
     // window larger than the screen.
@@ -175,7 +138,7 @@ void T_mainForm::FitTreePane() {
     treeWidth = std::max(Scale(120), std::min(treeWidth, room));
     TopAdvPanel.Layout().SetSizeOf(LeftPanel.hwnd(), treeWidth + Scale(8));
     TopAdvPanel.Relayout();
-    SetWindowPos(ItemsHTMLTreeview, nullptr, Scale(2), Scale(42), treeWidth, TreeHeight(),
+    SetWindowPos(TreePane.ItemsHTMLTreeview, nullptr, Scale(2), Scale(42), treeWidth, TreeHeight(),
                  SWP_NOZORDER | SWP_NOACTIVATE);
 
     // A language with long words may need more than the window's width for the pane and the

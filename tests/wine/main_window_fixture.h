@@ -181,14 +181,14 @@ class MainWindowTest : public testing::Test {
         Issues.clear();
     }
 
-    HWND Tree() const { return form->ItemsHTMLTreeview; }
-    HWND List() const { return form->AdvListView.hwnd(); }
+    HWND Tree() const { return form->TreePane.ItemsHTMLTreeview; }
+    HWND List() const { return form->ListPane.AdvListView.hwnd(); }
 
     std::string Caption(int node) const {
         char text[128] = {};
         TVITEMA item{};
         item.mask = TVIF_TEXT;
-        item.hItem = form->NodeAt(node);
+        item.hItem = form->TreePane.NodeAt(node);
         item.pszText = text;
         item.cchTextMax = sizeof text;
         SendMessageA(Tree(), TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
@@ -197,15 +197,15 @@ class MainWindowTest : public testing::Test {
     // The marks of all nodes in tree order: "1" ticked, "2" unticked.
     std::string Marks() const {
         std::string marks;
-        for (int i = 0; i < form->NodeCount(); ++i) {
-            marks += std::to_string(form->StateIndex(form->NodeAt(i)));
+        for (int i = 0; i < form->TreePane.NodeCount(); ++i) {
+            marks += std::to_string(form->TreePane.StateIndex(form->TreePane.NodeAt(i)));
         }
         return marks;
     }
     // TVM_GETITEMRECT takes the item in the rectangle it fills.
     RECT LabelRect(int node) const {
         RECT label{};
-        HTREEITEM item = form->NodeAt(node);
+        HTREEITEM item = form->TreePane.NodeAt(node);
         std::memcpy(&label, &item, sizeof item);
         SendMessageA(Tree(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label));
         return label;
@@ -232,12 +232,12 @@ class MainWindowTest : public testing::Test {
     }
     void Select(int node) {
         SendMessageA(Tree(), TVM_SELECTITEM, TVGN_CARET,
-                     reinterpret_cast<LPARAM>(form->NodeAt(node)));
+                     reinterpret_cast<LPARAM>(form->TreePane.NodeAt(node)));
         Pump();
     }
     // Unticks everything, then ticks the nodes given.
     void TickOnly(std::initializer_list<int> nodes) {
-        if (form->StateIndex(form->NodeAt(0)) == 1) {
+        if (form->TreePane.StateIndex(form->TreePane.NodeAt(0)) == 1) {
             ClickCheckBox(0);
         }
         for (int node : nodes) {

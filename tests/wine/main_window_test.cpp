@@ -49,13 +49,15 @@ TEST_F(MainWindowTest, OpensWithCaptionVersionCompleteTickedTreeAndStartButtons)
                                                "Files",
                                                "Start Menu",
                                                "Desktop"};
-    ASSERT_EQ(17, form->NodeCount());
+    ASSERT_EQ(17, form->TreePane.NodeCount());
     for (int i = 0; i < 17; ++i) {
         EXPECT_EQ(captions[static_cast<std::size_t>(i)], Caption(i)) << "node " << i;
-        const UINT state = static_cast<UINT>(SendMessageA(
-            Tree(), TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(form->NodeAt(i)), TVIS_EXPANDED));
-        const bool hasChildren = SendMessageA(Tree(), TVM_GETNEXTITEM, TVGN_CHILD,
-                                              reinterpret_cast<LPARAM>(form->NodeAt(i))) != 0;
+        const UINT state = static_cast<UINT>(
+            SendMessageA(Tree(), TVM_GETITEMSTATE,
+                         reinterpret_cast<WPARAM>(form->TreePane.NodeAt(i)), TVIS_EXPANDED));
+        const bool hasChildren =
+            SendMessageA(Tree(), TVM_GETNEXTITEM, TVGN_CHILD,
+                         reinterpret_cast<LPARAM>(form->TreePane.NodeAt(i))) != 0;
         EXPECT_EQ(hasChildren, (state & TVIS_EXPANDED) != 0)
             << captions[static_cast<std::size_t>(i)];
     }
@@ -377,10 +379,10 @@ TEST_F(MainWindowTest, AnInferredFindingStartsUntickedAndSaysWhyItIsReported) {
     EXPECT_EQ(0, RowImage(row)) << "inferred: the user decides";
     EXPECT_NE(std::string::npos, Caption(5).find("inferred)")) << Caption(5);
 
-    form->AdvListView.SelectRows({row}, row);
+    form->ListPane.AdvListView.SelectRows({row}, row);
     Pump();
     char pane[2048] = {};
-    GetWindowTextA(form->EvidencePane, pane, sizeof pane);
+    GetWindowTextA(form->ListPane.EvidencePane, pane, sizeof pane);
     EXPECT_EQ(0u, std::string(pane).find("Certainty: inferred.")) << pane;
     EXPECT_NE(std::string::npos, std::string(pane).find("Folder " + folder + ": absent")) << pane;
 
@@ -388,7 +390,7 @@ TEST_F(MainWindowTest, AnInferredFindingStartsUntickedAndSaysWhyItIsReported) {
     EXPECT_TRUE(WriteWindowPng(form->hwnd(), Os().ProgramFolder() + "window_evidence_en.png"));
 
     prompts.menuChoice = "Why is this reported?";
-    form->AdvListViewContextMenu({0, 0});
+    form->ListPane.AdvListViewContextMenu({0, 0});
     ASSERT_EQ(1u, prompts.messages.size());
     EXPECT_EQ("Why is this reported?", prompts.messages[0].title);
     EXPECT_NE(std::string::npos,
@@ -403,7 +405,7 @@ TEST_F(MainWindowTest, AnInferredFindingStartsUntickedAndSaysWhyItIsReported) {
     SendMessageA(
         form->hwnd(), WM_SYSCOMMAND,
         T_mainForm::kLanguageCommand + 16 * static_cast<WPARAM>(german - languages.begin()), 0);
-    GetWindowTextA(form->EvidencePane, pane, sizeof pane);
+    GetWindowTextA(form->ListPane.EvidencePane, pane, sizeof pane);
     EXPECT_EQ(0u, std::string(pane).find("Sicherheit: gefolgert.")) << pane;
     UpdateWindow(form->hwnd());
     EXPECT_TRUE(WriteWindowPng(form->hwnd(), Os().ProgramFolder() + "window_evidence_de.png"));
@@ -453,12 +455,12 @@ TEST_F(MainWindowTest, FixListsTheEntriesItCouldNotDeleteOrMove) {
               prompts.messages[1].text);
     EXPECT_EQ("AFS", Buttons());
     Issues.clear();
-    SendMessageA(form->ItemsHTMLTreeview, TVM_SELECTITEM, TVGN_CARET,
-                 reinterpret_cast<LPARAM>(form->NodeAt(1)));
+    SendMessageA(form->TreePane.ItemsHTMLTreeview, TVM_SELECTITEM, TVGN_CARET,
+                 reinterpret_cast<LPARAM>(form->TreePane.NodeAt(1)));
     Select(0);
     EXPECT_EQ(0, Rows());
     prompts.menuChoice.clear();
-    form->AdvListViewContextMenu({10, 10});
+    form->ListPane.AdvListViewContextMenu({10, 10});
     EXPECT_NE(prompts.menuEntries.end(),
               std::find(prompts.menuEntries.begin(), prompts.menuEntries.end(), "-Tick All"));
     EXPECT_NE(prompts.menuEntries.end(),
@@ -564,8 +566,8 @@ TEST_F(MainWindowTest, FixAsksFirstWithTheCountAndWhereTheEntriesAre) {
          "4 entries in 3 categories will be removed. 3 of them are not shown in the list."},
     };
     auto nodeOf = [this](std::int32_t category) {
-        for (int i = 0; i < form->NodeCount(); ++i) {
-            if (form->LevelOf(form->NodeAt(i))->Id == category) {
+        for (int i = 0; i < form->TreePane.NodeCount(); ++i) {
+            if (form->TreePane.LevelOf(form->TreePane.NodeAt(i))->Id == category) {
                 return i;
             }
         }

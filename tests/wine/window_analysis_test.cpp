@@ -97,8 +97,8 @@ TEST_F(WindowAnalysisTest, TheWindowAnswersThroughoutARunAndTheTreeCountsTheIssu
     ASSERT_EQ(static_cast<int>(Issues.size()), Rows());
     // Every node's caption carries its number of issues.
     // Every node's caption carries its number of issues, and how many of them are inferred.
-    for (int node = 0; node < form->NodeCount(); ++node) {
-        const TLevel* level = form->LevelOf(form->NodeAt(node));
+    for (int node = 0; node < form->TreePane.NodeCount(); ++node) {
+        const TLevel* level = form->TreePane.LevelOf(form->TreePane.NodeAt(node));
         const auto count = std::count_if(Issues.begin(), Issues.end(), [&](const TItem& issue) {
             return CategoryShows(*level, issue);
         });
@@ -118,7 +118,7 @@ TEST_F(WindowAnalysisTest, TheWindowAnswersThroughoutARunAndTheTreeCountsTheIssu
     RECT column{};
     SendMessageA(header, HDM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&column));
     ClickAt(header, {(column.left + column.right) / 2, (column.top + column.bottom) / 2});
-    EXPECT_EQ(1, form->SortColumn());
+    EXPECT_EQ(1, form->ListPane.SortColumn());
     UpdateWindow(form->hwnd());
     EXPECT_TRUE(WriteWindowPng(form->hwnd(), Os().ProgramFolder() + "window_counts_sorted.png"));
 }
@@ -126,7 +126,7 @@ TEST_F(WindowAnalysisTest, TheWindowAnswersThroughoutARunAndTheTreeCountsTheIssu
 TEST_F(WindowAnalysisTest, StopEndsTheRunWithinAMomentAndKeepsWhatWasFound) {
     StartAnalysis();
     // Shared DLLs is done and handed over; the run is in a later category.
-    const int afterSharedDlls = AnalysisProgressPosition(2, form->NodeCount());
+    const int afterSharedDlls = AnalysisProgressPosition(2, form->TreePane.NodeCount());
     ASSERT_TRUE(
         PumpUntil([&] { return form->AdvOfficeStatusBar.ProgressPosition() >= afterSharedDlls; }));
     ASSERT_TRUE(form->Busy()) << "the run ended before Stop could be pressed";
@@ -150,8 +150,8 @@ TEST_F(WindowAnalysisTest, StopEndsTheRunWithinAMomentAndKeepsWhatWasFound) {
     EXPECT_EQ(static_cast<int>(Issues.size()), Rows());
     EXPECT_EQ("All (" + std::to_string(Issues.size()) + ")", Caption(0));
     // A category that never ran has no count: "(0)" would read as scanned and clean.
-    for (int node = 0; node < form->NodeCount(); ++node) {
-        const TLevel* level = form->LevelOf(form->NodeAt(node));
+    for (int node = 0; node < form->TreePane.NodeCount(); ++node) {
+        const TLevel* level = form->TreePane.LevelOf(form->TreePane.NodeAt(node));
         if (level && (level->Id == 3 || level->Id == 14)) {
             EXPECT_EQ(level->Id == 3, Caption(node).find('(') != std::string::npos)
                 << Caption(node);
@@ -183,10 +183,10 @@ TEST_F(WindowAnalysisTest, TheSelectionSurvivesTheEndOfEachCategory) {
     ASSERT_TRUE(PumpUntil([&] { return Issues.size() >= 3 || !form->Busy(); }));
     ASSERT_TRUE(form->Busy()) << "the run ended before a row could be selected";
     const std::size_t before = Issues.size();
-    form->AdvListView.SelectRows({0, 2}, 2);
+    form->ListPane.AdvListView.SelectRows({0, 2}, 2);
     ASSERT_TRUE(PumpUntil([&] { return Issues.size() > before || !form->Busy(); }));
-    EXPECT_EQ((std::vector<int>{0, 2}), form->AdvListView.SelectedRows());
-    EXPECT_EQ(2, form->AdvListView.FocusedRow());
+    EXPECT_EQ((std::vector<int>{0, 2}), form->ListPane.AdvListView.SelectedRows());
+    EXPECT_EQ(2, form->ListPane.AdvListView.FocusedRow());
     SendMessageA(form->AnalyseAdvToolButton.hwnd(), BM_CLICK, 0, 0); // Stop
     WaitForWorker();
 }

@@ -42,7 +42,7 @@ class IssueListTest : public MainWindowTest {
     }
 
     void SelectRows(std::initializer_list<int> rows) {
-        form->AdvListView.SelectNone();
+        form->ListPane.AdvListView.SelectNone();
         for (int row : rows) {
             LVITEMA item{};
             item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
@@ -51,7 +51,7 @@ class IssueListTest : public MainWindowTest {
                          reinterpret_cast<LPARAM>(&item));
         }
     }
-    std::vector<int> SelectedRows() const { return form->AdvListView.SelectedRows(); }
+    std::vector<int> SelectedRows() const { return form->ListPane.AdvListView.SelectedRows(); }
     // A key as the keyboard delivers it to the list, with Ctrl held or not.
     void Key(UINT key, bool control = false) {
         BYTE state[256] = {};
@@ -134,9 +134,9 @@ TEST_F(IssueListTest, TypingFindsTheNextRowWhoseProblemStartsWithTheLetters) {
     Key('R', false);
     // The typed text is now "mr", which no row starts with: the selection stays.
     EXPECT_EQ((std::vector<int>{3}), SelectedRows());
-    EXPECT_EQ(4, form->AdvListViewFindRow(1, "run")) << "from row 1 on, wrapping";
-    EXPECT_EQ(0, form->AdvListViewFindRow(4 + 1, "RUN ")) << "case and wrap";
-    EXPECT_EQ(-1, form->AdvListViewFindRow(0, "Nothing"));
+    EXPECT_EQ(4, form->ListPane.AdvListViewFindRow(1, "run")) << "from row 1 on, wrapping";
+    EXPECT_EQ(0, form->ListPane.AdvListViewFindRow(4 + 1, "RUN ")) << "case and wrap";
+    EXPECT_EQ(-1, form->ListPane.AdvListViewFindRow(0, "Nothing"));
 }
 
 TEST_F(IssueListTest, AHeaderClickSortsTheShownRowsBothWaysAndIssuesKeepTheirOrder) {
@@ -199,7 +199,7 @@ TEST_F(IssueListTest, ContextMenuOffersWhatTheSelectedRowAllows) {
         if (c.row >= 0) {
             SelectRows({c.row});
         } else {
-            form->AdvListView.SelectNone();
+            form->ListPane.AdvListView.SelectNone();
         }
         ContextMenu("");
         EXPECT_EQ(c.entries, prompts.menuEntries) << "row " << c.row;
@@ -363,7 +363,7 @@ TEST_F(IssueListTest, ExcludeStoresTheLocationsAndRemovesEveryRowTheyCover) {
     // Below the excluded extension key: covered as well.
     test::AddIssue(5, 0, "Invalid Class", "x", "HKCR\\.zzmendrake\\ShellNew", 0x80000000u,
                    "\\.zzmendrake\\ShellNew", "", "", true);
-    form->ItemsHTMLTreeviewChange(form->NodeAt(0));
+    form->ItemsHTMLTreeviewChange(form->TreePane.NodeAt(0));
     ASSERT_EQ(7, Rows());
     form->ShowCounts(true);
     SelectRows({0, 1});
@@ -396,7 +396,7 @@ TEST_F(IssueListTest, TickAllAndUntickAllChangeOnlyTheRowsShown) {
     Select(0);
     ContextMenu("Untick All");
     EXPECT_EQ("00000", Ticks());
-    Select(form->NodeCount() - 3); // "Files": the desktop issue
+    Select(form->TreePane.NodeCount() - 3); // "Files": the desktop issue
     ContextMenu("Tick All");
     EXPECT_EQ("00100", Ticks());
 }
@@ -410,7 +410,7 @@ TEST_F(IssueListTest, TheProblemColumnFitsItsTextsAndTheTipShowsTheWholeRow) {
     RECT list{};
     GetClientRect(List(), &list);
     int box = 0, boxHeight = 0;
-    ImageList_GetIconSize(form->CheckboxImageList.get(), &box, &boxHeight);
+    ImageList_GetIconSize(form->ListPane.CheckboxImageList.get(), &box, &boxHeight);
     struct Case {
         std::string problem;              // added to the rows of the setup ("" for none)
         std::function<int(int)> expected; // of the text's width
@@ -428,7 +428,7 @@ TEST_F(IssueListTest, TheProblemColumnFitsItsTextsAndTheTipShowsTheWholeRow) {
         }
         Select(1);
         Select(0);
-        const int text = form->AdvListView.TextWidth(ProblemText(c.problem));
+        const int text = form->ListPane.AdvListView.TextWidth(ProblemText(c.problem));
         EXPECT_EQ(c.expected(text), SendMessageA(List(), LVM_GETCOLUMNWIDTH, 0, 0))
             << "text " << text << " px, list " << list.right << " px";
     }

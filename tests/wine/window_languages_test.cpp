@@ -258,7 +258,7 @@ TEST_F(WindowLanguagesTest, EachLanguageShowsItsButtonsHeadersAndTreeAndFitsThem
             << "\"Make Backup\" is cut";
         // Every node's name with its count shows whole: no horizontal scroll bar.
         EXPECT_EQ(0, GetWindowLongA(Tree(), GWL_STYLE) & WS_HSCROLL);
-        for (int node = 0; node < form->NodeCount(); ++node) {
+        for (int node = 0; node < form->TreePane.NodeCount(); ++node) {
             RECT tree{};
             GetClientRect(Tree(), &tree);
             EXPECT_LE(LabelRect(node).right, tree.right) << Caption(node);
@@ -558,8 +558,8 @@ TEST_F(WindowLanguagesTest, EveryLanguageFitsItsWindowsAndTheWorkArea) {
     char child[8] = {};
     const bool inChild = GetEnvironmentVariableA("MENDRAKE_LANGUAGES_DPI_CHILD", child, 8) > 0;
     // A short analysis, so that the live line shows its count in every language.
-    for (int i = 0; i < form->NodeCount(); ++i) {
-        if (form->LevelOf(form->NodeAt(i))->Id == 8) { // Help Files
+    for (int i = 0; i < form->TreePane.NodeCount(); ++i) {
+        if (form->TreePane.LevelOf(form->TreePane.NodeAt(i))->Id == 8) { // Help Files
             TickOnly({i});
         }
     }
