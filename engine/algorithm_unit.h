@@ -10,8 +10,8 @@
 
 namespace mendrake {
 
-// Runs the scanner of one category identifier to its end as a part of `run`; identifiers
-// without a scanner (groups, anything outside 3..16) do nothing.
+// Runs the scanner of one category identifier (its row of Levels) to its end as a part of
+// `run`; identifiers without a scanner (groups, anything not in Levels) do nothing.
 void RunScanner(std::int32_t category, AnalysisRun& run);
 
 // Category 3 to 5.

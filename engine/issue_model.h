@@ -1,6 +1,8 @@
 // The issue record, the global issue list and the category table.
 #pragma once
 
+#include "engine/problem_kinds.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -40,68 +42,73 @@ inline constexpr const char* kAnswerNoLivePath = "names nothing that exists";
 inline constexpr const char* kAnswerRemovedOrMissing = "missing or removed too";
 inline constexpr const char* kAnswerNotListed = "not listed";
 
-// How sure the rule of a kind of finding is: `Direct` when the entry names a file, folder or
-// registration that was tested and is gone; `Inferred` when the finding follows from other
-// findings (a reference to a key being removed, a key the fix leaves empty) or from a judgement
-// over several values (the keys and entries of programs judged removed).
-enum class Certainty { Direct, Inferred };
-
 // One finding of a scanner. Field order and meaning are fixed: the log prints them in this
-// order and the fix relies on RootKey/Key/Value/DeleteKey.
+// order and the fix relies on RootKey/Key/Value/DeleteKey. Every field has its starting value,
+// so that a scanner names only the fields its finding sets.
 struct TItem {
     std::int32_t Selected = 1; // non-zero = ticked; doubles as the row's state image (0 or 1)
     std::int32_t Category = 0; // Id of the category whose scanner found it
     std::int32_t Kind = 0;     // which check of that scanner
-    std::string Problem;       // short fixed problem text
-    std::string Data;          // the offending thing
-    std::string KeyText;       // where, for people ("HKLM\...", or a folder)
+    std::string Problem{};     // short fixed problem text
+    std::string Data{};        // the offending thing
+    std::string KeyText{};     // where, for people ("HKLM\...", or a folder)
     std::uint32_t RootKey = 0; // registry root handle value
-    std::string Key;           // key path below RootKey, starting with "\" (or a folder)
-    std::string Value;         // value name to delete (or the file name in Key)
-    std::string ValueData;     // the data as read, for the log
+    std::string Key{};         // key path below RootKey, starting with "\" (or a folder)
+    std::string Value{};       // value name to delete (or the file name in Key)
+    std::string ValueData{};   // the data as read, for the log
     bool DeleteKey = false;    // true: the whole key goes
     // A dependent finding: the locations (as KeyText writes them) of the keys whose deletion
     // makes this entry dangle or empty. The fix deletes it only when each of them is deleted by
     // the same fix (engine/dependent_findings.h). Empty for every other finding.
-    std::vector<std::string> DependsOn;
+    std::vector<std::string> DependsOn{};
     // What the check tested to make the finding, in the order it tested it.
-    std::vector<TEvidence> Evidence;
+    std::vector<TEvidence> Evidence{};
 };
 
 // The issue list of the last analysis. A run appends to it (engine/analysis_run.h); the analysis
 // empties it.
 extern std::vector<TItem> Issues;
 
-// One category of the tree.
+class AnalysisRun;
+
+// One category of the tree: a group, or a leaf with the scanner that finds its issues.
 struct TLevel {
     std::int32_t Id;
     std::int32_t ParentId; // 0 = below the root; -1 only for RootLevel
     const char* Name;
     std::int32_t HasScanner; // 1 = a leaf with a scanner of its own, 0 = a group
     std::int32_t ImageIndex;
+    void (*Scan)(AnalysisRun& run); // the leaf's scanner; nullptr for a group
 };
 
+// The category identifiers, which the log, the report and the console's arguments write.
+inline constexpr std::int32_t kRegistryCategory = 1; // the group of the registry checks
+inline constexpr std::int32_t kFilesCategory = 2;    // the group of the shortcut walks
+inline constexpr std::int32_t kSharedDllsCategory = 3;
+inline constexpr std::int32_t kFileExtensionsCategory = 4;
+inline constexpr std::int32_t kClassesCategory = 5;
+inline constexpr std::int32_t kApplicationsCategory = 6;
+inline constexpr std::int32_t kFontsCategory = 7;
+inline constexpr std::int32_t kHelpFilesCategory = 8;
+inline constexpr std::int32_t kInstallCategory = 9;
+inline constexpr std::int32_t kRunCategory = 10;
+inline constexpr std::int32_t kTypeLibrariesCategory = 11;
+inline constexpr std::int32_t kMuiCacheCategory = 12;
+inline constexpr std::int32_t kStartMenuCategory = 13;
+inline constexpr std::int32_t kDesktopCategory = 14;
+inline constexpr std::int32_t kShellExtensionsCategory = 15;
+inline constexpr std::int32_t kSoundEventsCategory = 16;
+
+// The category table, one row per category in the order of the tree and of the scan.
 inline constexpr int kLevelCount = 16;
 extern const TLevel Levels[kLevelCount];
 extern const TLevel RootLevel;
 
-// Category identifiers of the file issues: their Key is a folder and Value a file name.
-inline constexpr std::int32_t kStartMenuCategory = 13;
-inline constexpr std::int32_t kDesktopCategory = 14;
+// The file issues: their Key is a folder and Value a file name.
 inline bool IsFileCategory(std::int32_t category) {
     return category == kStartMenuCategory || category == kDesktopCategory;
 }
 
-// Every kind of finding by its problem text, with how sure its rule is and whether it is ticked
-// when found: inferred kinds that the categories' first rules did not have start unticked, so
-// that the user decides on them.
-struct TProblemKind {
-    const char* Problem;
-    mendrake::Certainty Sureness;
-    bool TickedWhenFound;
-};
-extern const TProblemKind ProblemKinds[];
-extern const std::size_t kProblemKindCount;
 // The kind of `issue` by its problem text; nullptr for a text no scanner makes.
 const TProblemKind* ProblemKindOf(const TItem& issue);
 // Certainty::Direct for a text no scanner makes.
