@@ -1,32 +1,8 @@
 #include "engine/issue_model.h"
 
-#include "engine/algorithm_unit.h"
-
 namespace mendrake {
 
 std::vector<TItem> Issues;
-
-// Id, parent, name, has a scanner, image, scanner.
-const TLevel Levels[kLevelCount] = {
-    {kRegistryCategory, 0, "Registry", 0, 1, nullptr},
-    {kFilesCategory, 0, "Files", 0, 4, nullptr},
-    {kSharedDllsCategory, kRegistryCategory, "Shared DLLs", 1, 1, ScanSharedDlls},
-    {kFileExtensionsCategory, kRegistryCategory, "File Extensions", 1, 1, ScanFileExtensions},
-    {kClassesCategory, kRegistryCategory, "ActiveX and Classes", 1, 1, ScanClasses},
-    {kApplicationsCategory, kRegistryCategory, "Applications", 1, 1, ScanApplications},
-    {kFontsCategory, kRegistryCategory, "Fonts", 1, 1, ScanFonts},
-    {kHelpFilesCategory, kRegistryCategory, "Help Files", 1, 1, ScanHelpFiles},
-    {kInstallCategory, kRegistryCategory, "Install", 1, 1, ScanInstall},
-    {kRunCategory, kRegistryCategory, "Run", 1, 1, ScanRun},
-    {kTypeLibrariesCategory, kRegistryCategory, "Type Libraries", 1, 1, ScanTypeLibraries},
-    {kMuiCacheCategory, kRegistryCategory, "MUI Cache", 1, 1, ScanMuiCache},
-    {kShellExtensionsCategory, kRegistryCategory, "Shell Extensions", 1, 1, ScanShellExtensions},
-    {kSoundEventsCategory, kRegistryCategory, "Sound Events", 1, 1, ScanSoundEvents},
-    {kStartMenuCategory, kFilesCategory, "Start Menu", 1, 4, ScanStartMenu},
-    {kDesktopCategory, kFilesCategory, "Desktop", 1, 4, ScanDesktop},
-};
-
-const TLevel RootLevel = {0, -1, "Registry", 0, 0, nullptr};
 
 bool is_child(std::int32_t parent, std::int32_t child) {
     bool found = false;

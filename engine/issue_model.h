@@ -1,7 +1,8 @@
-// The issue record, the global issue list and the category table.
+// The issue record and the global issue list, and what is asked of them by category and kind
+// (engine/categories.h).
 #pragma once
 
-#include "engine/problem_kinds.h"
+#include "engine/categories.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -68,46 +69,6 @@ struct TItem {
 // The issue list of the last analysis. A run appends to it (engine/analysis_run.h); the analysis
 // empties it.
 extern std::vector<TItem> Issues;
-
-class AnalysisRun;
-
-// One category of the tree: a group, or a leaf with the scanner that finds its issues.
-struct TLevel {
-    std::int32_t Id;
-    std::int32_t ParentId; // 0 = below the root; -1 only for RootLevel
-    const char* Name;
-    std::int32_t HasScanner; // 1 = a leaf with a scanner of its own, 0 = a group
-    std::int32_t ImageIndex;
-    void (*Scan)(AnalysisRun& run); // the leaf's scanner; nullptr for a group
-};
-
-// The category identifiers, which the log, the report and the console's arguments write.
-inline constexpr std::int32_t kRegistryCategory = 1; // the group of the registry checks
-inline constexpr std::int32_t kFilesCategory = 2;    // the group of the shortcut walks
-inline constexpr std::int32_t kSharedDllsCategory = 3;
-inline constexpr std::int32_t kFileExtensionsCategory = 4;
-inline constexpr std::int32_t kClassesCategory = 5;
-inline constexpr std::int32_t kApplicationsCategory = 6;
-inline constexpr std::int32_t kFontsCategory = 7;
-inline constexpr std::int32_t kHelpFilesCategory = 8;
-inline constexpr std::int32_t kInstallCategory = 9;
-inline constexpr std::int32_t kRunCategory = 10;
-inline constexpr std::int32_t kTypeLibrariesCategory = 11;
-inline constexpr std::int32_t kMuiCacheCategory = 12;
-inline constexpr std::int32_t kStartMenuCategory = 13;
-inline constexpr std::int32_t kDesktopCategory = 14;
-inline constexpr std::int32_t kShellExtensionsCategory = 15;
-inline constexpr std::int32_t kSoundEventsCategory = 16;
-
-// The category table, one row per category in the order of the tree and of the scan.
-inline constexpr int kLevelCount = 16;
-extern const TLevel Levels[kLevelCount];
-extern const TLevel RootLevel;
-
-// The file issues: their Key is a folder and Value a file name.
-inline bool IsFileCategory(std::int32_t category) {
-    return category == kStartMenuCategory || category == kDesktopCategory;
-}
 
 // The kind of `issue` by its problem text; nullptr for a text no scanner makes.
 const TProblemKind* ProblemKindOf(const TItem& issue);

@@ -92,4 +92,15 @@ consteval bool EveryProblemKindHasItsTexts() {
 }
 static_assert(EveryProblemKindHasItsTexts(), "a kind of finding without its texts");
 
+// Every category's caption lies in the captions' range.
+consteval bool EveryCaptionInItsRange() {
+    for (const TLevel& level : Levels) {
+        if (level.Id <= RootLevel.Id || CategoryTextId(level.Id) >= IDS_CATEGORY_END) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(EveryCaptionInItsRange(), "a category id beyond the captions' range");
+
 } // namespace mendrake

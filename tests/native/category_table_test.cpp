@@ -120,13 +120,12 @@ TEST(CategoryTable, EveryCategoryAndKindOfFindingHasItsTextsInEveryLanguage) {
     }
 }
 
-// The captions and problem texts have ranges of their own above every single text: each
-// category's caption lies in its range, and nothing else lies in any of them.
+// The captions and problem texts have ranges of their own above every single text, which
+// the resources' blocks use for nothing else (ui/category_text_ids.h checks when it compiles
+// that each caption and problem text lies in its range).
 TEST(CategoryTable, TheRangesOfTheCategoryAndProblemTextsHoldNothingElse) {
     std::set<int> ranged = {CategoryTextId(RootLevel.Id)};
     for (const TLevel& level : Levels) {
-        EXPECT_GT(level.Id, RootLevel.Id) << level.Name;
-        EXPECT_LT(CategoryTextId(level.Id), IDS_CATEGORY_END) << level.Name;
         ranged.insert(CategoryTextId(level.Id));
     }
     for (const ProblemTextIds& ids : kProblemTextIds) {
