@@ -1,5 +1,5 @@
-// The issue record and the global issue list, and what is asked of them by category and kind
-// (engine/categories.h).
+// The issue record, the global issue list, and what an issue's category and kind say of it
+// (the table of both: engine/categories.h).
 #pragma once
 
 #include "engine/categories.h"
