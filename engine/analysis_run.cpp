@@ -63,21 +63,18 @@ void AppendIssue(AnalysisRun& run, std::int32_t category, std::int32_t kind, std
                  std::string data, std::string keyText, std::uint32_t rootKey, std::string key,
                  std::string value, std::string valueData, bool deleteKey,
                  std::vector<std::string> dependsOn, std::vector<TEvidence> evidence) {
-    TItem item;
-    item.Selected = 1;
-    item.Category = category;
-    item.Kind = kind;
-    item.Problem = std::move(problem);
-    item.Data = std::move(data);
-    item.KeyText = std::move(keyText);
-    item.RootKey = rootKey;
-    item.Key = std::move(key);
-    item.Value = std::move(value);
-    item.ValueData = std::move(valueData);
-    item.DeleteKey = deleteKey;
-    item.DependsOn = std::move(dependsOn);
-    item.Evidence = std::move(evidence);
-    run.Append(std::move(item));
+    run.Append(TItem{.Category = category,
+                     .Kind = kind,
+                     .Problem = std::move(problem),
+                     .Data = std::move(data),
+                     .KeyText = std::move(keyText),
+                     .RootKey = rootKey,
+                     .Key = std::move(key),
+                     .Value = std::move(value),
+                     .ValueData = std::move(valueData),
+                     .DeleteKey = deleteKey,
+                     .DependsOn = std::move(dependsOn),
+                     .Evidence = std::move(evidence)});
 }
 
 TEvidence Tested(const char* tested, std::string text, const char* answer, std::string expanded) {

@@ -49,8 +49,11 @@ class AnalysisRun {
     void CheckStop() const { stop_.Check(); }
     StopFlag& Stop() { return stop_; }
 
-    // Appends one finding, ticked, unless the run's exclusion list covers its location: then
-    // it is only counted. A finding that deletes its key is noted as a removal of the run.
+    // Appends one finding, unless the run's exclusion list covers its location: then it is
+    // only counted. A finding that deletes its key is noted as a removal of the run. Scanners
+    // name the fields they set (`run.Append(TItem{.Category = ..., .Problem = ...})`) and leave
+    // Selected as TItem starts it, ticked: the analysis ticks findings by their kind afterwards
+    // (repair/default_ticks.h).
     void Append(TItem item);
     // Findings appended so far; may be read from another thread while the run goes on.
     std::size_t Found() const { return found_.load(); }
@@ -92,7 +95,8 @@ class AnalysisRun {
 // Menu or Desktop folder (kind 0; the folders common to all users are kind 1).
 bool IsPerUserFinding(const TItem& issue);
 
-// Appends one finding of `run` (AnalysisRun::Append).
+// Appends one finding of `run` (AnalysisRun::Append) from its fields in TItem's order: for
+// rows made up by tests and benchmarks.
 void AppendIssue(AnalysisRun& run, std::int32_t category, std::int32_t kind, std::string problem,
                  std::string data, std::string keyText, std::uint32_t rootKey, std::string key,
                  std::string value, std::string valueData, bool deleteKey,

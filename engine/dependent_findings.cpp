@@ -250,10 +250,8 @@ void AppendDependentFindings(AnalysisRun& run) {
             for (const std::string& location : dependsOn) {
                 f.Evidence.push_back(Tested(kTestedDependence, location, kAnswerBeingRemoved));
             }
-            AppendIssue(run, f.Category, f.Kind, std::move(f.Problem), std::move(f.Data),
-                        std::move(f.KeyText), f.RootKey, std::move(f.Key), std::move(f.Value),
-                        std::move(f.ValueData), f.DeleteKey, std::move(dependsOn),
-                        std::move(f.Evidence));
+            f.DependsOn = std::move(dependsOn);
+            run.Append(std::move(f));
         }
     }
 }

@@ -86,7 +86,7 @@ bool AllReportedForDeletion(AnalysisRun& run, const std::vector<std::string>& lo
 // Notes that the key at `location` is reported for deletion in `run`.
 void NoteKeyRemoval(AnalysisRun& run, std::string_view location);
 
-// Appends (through AppendIssue) every noted finding whose keys are all reported for deletion
+// Appends (AnalysisRun::Append) every noted finding whose keys are all reported for deletion
 // by now, again and again until none is added, as one dependent finding may empty another
 // key. Runs at the end of each category's scan. The keys noted for later whose subkeys may all
 // be going are read here, not while findings are appended: appending opens no key.

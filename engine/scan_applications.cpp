@@ -18,12 +18,11 @@ namespace mendrake {
 
 namespace {
 
-constexpr std::int32_t kCategory = 6;
 const std::string kAppPathsKey = "\\Software\\Microsoft\\Windows\\CurrentVersion\\App Paths";
 
 // The finding of a classes key the fix leaves empty once its verbs go.
 TItem EmptiedKeyFinding(const ClassesKey& key, const std::string& name) {
-    return key.KeyFinding(kCategory, 0, "Open with Issue (left empty by the fix)", name);
+    return key.KeyFinding(kApplicationsCategory, 0, kProblemOpenWithLeftEmpty, name);
 }
 
 // Notes `key`, whose complete listings are `values` and `subkeys`, as a key the fix may leave
@@ -56,9 +55,15 @@ void ScanShellKey(AnalysisRun& run, RegistryAccess& reg, const ClassesKey& owner
         const std::optional<std::uint32_t> known =
             WaitingKeySubkeys(run, RootAbbreviation(owner.Root()) + owner.Key());
         if (known ? *known == 1 : reg.Open(owner.Key()) && reg.SubkeyCount() == 1) {
-            AppendIssue(run, kCategory, 0, "Open with Issue", name, owner.KeyText(), owner.Root(),
-                        owner.Key(), "", "", true, {},
-                        {Tested(kTestedKey, shell.KeyText(), kAnswerNoVerbs)});
+            run.Append(TItem{.Category = kApplicationsCategory,
+                             .Kind = 0,
+                             .Problem = kProblemOpenWith,
+                             .Data = name,
+                             .KeyText = owner.KeyText(),
+                             .RootKey = owner.Root(),
+                             .Key = owner.Key(),
+                             .DeleteKey = true,
+                             .Evidence = {Tested(kTestedKey, shell.KeyText(), kAnswerNoVerbs)}});
         }
         return;
     }
@@ -99,9 +104,16 @@ void ScanShellKey(AnalysisRun& run, RegistryAccess& reg, const ClassesKey& owner
     }
     for (const DeadVerb& verb : dead) {
         const ClassesKey verbKey = shellAsNamed.Below(verb.verb);
-        AppendIssue(run, kCategory, 0, "Open with Issue", verb.path,
-                    verbKey.KeyText() + "\\Command", verbKey.Root(), verbKey.Key(), "",
-                    verb.command, true, {}, {Tested(kTestedProgram, verb.path, kAnswerAbsent)});
+        run.Append(TItem{.Category = kApplicationsCategory,
+                         .Kind = 0,
+                         .Problem = kProblemOpenWith,
+                         .Data = verb.path,
+                         .KeyText = verbKey.KeyText() + "\\Command",
+                         .RootKey = verbKey.Root(),
+                         .Key = verbKey.Key(),
+                         .ValueData = verb.command,
+                         .DeleteKey = true,
+                         .Evidence = {Tested(kTestedProgram, verb.path, kAnswerAbsent)}});
     }
     // The default verb's name is the only value a "Shell" key holds of its own.
     if (!verbsComplete || !shellValuesListed ||
@@ -150,9 +162,16 @@ void ScanAppPathArea(AnalysisRun& run, const ViewArea& area) {
         const std::string written = reg.ReadText("");
         const std::optional<std::string> path = ExpandedReferences(written, area.view);
         if (path && FileMissingWithDrive(run, *path, area.view) && area.Holds(reg)) {
-            AppendIssue(run, kCategory, 1, "Application Path Issue", *path, area.SubkeyText(name),
-                        area.root, key, "", written, true, {},
-                        {Tested(kTestedFile, written, kAnswerAbsent, *path)});
+            run.Append(TItem{.Category = kApplicationsCategory,
+                             .Kind = 1,
+                             .Problem = kProblemApplicationPath,
+                             .Data = *path,
+                             .KeyText = area.SubkeyText(name),
+                             .RootKey = area.root,
+                             .Key = key,
+                             .ValueData = written,
+                             .DeleteKey = true,
+                             .Evidence = {Tested(kTestedFile, written, kAnswerAbsent, *path)}});
         }
     }
 }
@@ -174,9 +193,16 @@ void ScanSoftwareArea(AnalysisRun& run, const ViewArea& area, std::int32_t kind,
         if (reg.ValueCount() != 0 || reg.SubkeyCount() != 0) {
             ScanRemovedProgramKeys(run, reg, area, name, kind, traces);
         } else if (!IsWindowsSoftwareKey(name) && area.Holds(reg)) {
-            AppendIssue(run, kCategory, kind, "Obsolete Software Key", name, area.SubkeyText(name),
-                        area.root, key, "", "", true, {},
-                        {Tested(kTestedKey, area.SubkeyText(name), kAnswerEmpty)});
+            run.Append(
+                TItem{.Category = kApplicationsCategory,
+                      .Kind = kind,
+                      .Problem = kProblemObsoleteSoftwareKey,
+                      .Data = name,
+                      .KeyText = area.SubkeyText(name),
+                      .RootKey = area.root,
+                      .Key = key,
+                      .DeleteKey = true,
+                      .Evidence = {Tested(kTestedKey, area.SubkeyText(name), kAnswerEmpty)}});
         }
     }
 }

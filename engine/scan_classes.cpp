@@ -16,8 +16,6 @@ namespace mendrake {
 
 namespace {
 
-constexpr std::int32_t kCategory = 5;
-
 // Classes whose in-process server file is missing, as a program of the class's view loads it,
 // and classes whose icon file is gone.
 void ScanClassServers(AnalysisRun& run, const ClassRegistrations& classes) {
@@ -42,15 +40,22 @@ void ScanClassServers(AnalysisRun& run, const ClassRegistrations& classes) {
         const std::string server = reg.ReadText("");
         if (FileMissingWithDrive(run, server, entry.view) && EntryHolds(entry, reg) &&
             !servedLocally(entry)) {
-            AppendIssue(run, kCategory, 0, "COM Issue", server, entry.key.KeyText(),
-                        entry.key.Root(), entry.key.Key(), "", server, true, {},
-                        {Tested(kTestedFile, server, kAnswerAbsent)});
+            run.Append(TItem{.Category = kClassesCategory,
+                             .Kind = 0,
+                             .Problem = kProblemCom,
+                             .Data = server,
+                             .KeyText = entry.key.KeyText(),
+                             .RootKey = entry.key.Root(),
+                             .Key = entry.key.Key(),
+                             .ValueData = server,
+                             .DeleteKey = true,
+                             .Evidence = {Tested(kTestedFile, server, kAnswerAbsent)}});
         }
     }
     for (const ClassEntry& entry : classes.entries) {
         if (lists.Open(reg, entry, "DefaultIcon")) {
-            CheckOpenDefaultIcon(run, reg, entry.key.Below("DefaultIcon"), entry.view, kCategory, 3,
-                                 entry.machineArea);
+            CheckOpenDefaultIcon(run, reg, entry.key.Below("DefaultIcon"), entry.view,
+                                 kClassesCategory, 3, entry.machineArea);
         }
     }
 }
@@ -86,25 +91,29 @@ void ScanClassReferences(AnalysisRun& run, ClassesRoot& root, const ClassRegistr
             continue;
         }
         if (places == nullptr) {
-            AppendIssue(run, kCategory, 1, "COM Issue", compared, ref.KeyText(), ref.Root(),
-                        ref.Key(), "", text, true, {},
-                        {Tested(kTestedRegistration, compared, kAnswerNotRegistered)});
+            run.Append(
+                TItem{.Category = kClassesCategory,
+                      .Kind = 1,
+                      .Problem = kProblemCom,
+                      .Data = compared,
+                      .KeyText = ref.KeyText(),
+                      .RootKey = ref.Root(),
+                      .Key = ref.Key(),
+                      .ValueData = text,
+                      .DeleteKey = true,
+                      .Evidence = {Tested(kTestedRegistration, compared, kAnswerNotRegistered)}});
             continue;
         }
         NoteDependentFinding(run,
-                             TItem{1,
-                                   kCategory,
-                                   1,
-                                   "COM Issue (class being removed)",
-                                   compared,
-                                   ref.KeyText(),
-                                   ref.Root(),
-                                   ref.Key(),
-                                   "",
-                                   text,
-                                   true,
-                                   {},
-                                   {}},
+                             TItem{.Category = kClassesCategory,
+                                   .Kind = 1,
+                                   .Problem = kProblemComClassRemoved,
+                                   .Data = compared,
+                                   .KeyText = ref.KeyText(),
+                                   .RootKey = ref.Root(),
+                                   .Key = ref.Key(),
+                                   .ValueData = text,
+                                   .DeleteKey = true},
                              *places, standsNow ? WhenReady::Stands : WhenReady::KeyWithoutSubkeys);
     }
 }
@@ -157,8 +166,8 @@ void ScanInterfaces(AnalysisRun& run, ClassesRoot& root, const ClassRegistration
         // library marshaller; any other proxy does without it.
         const bool marshalledByLibrary = IsTypeLibraryMarshaller(Trim(proxy));
         for (const Reference& named :
-             {Reference{proxy, classes, "Interface Issue (class being removed)"},
-              Reference{library, libraries, "Interface Issue (type library being removed)"}}) {
+             {Reference{proxy, classes, kProblemInterfaceClassRemoved},
+              Reference{library, libraries, kProblemInterfaceTypeLibraryRemoved}}) {
             const std::string id = Trim(named.id);
             if (!LooksLikeClassId(id) || !named.lists.usable ||
                 (&named.lists == &libraries && !marshalledByLibrary)) {
@@ -167,26 +176,30 @@ void ScanInterfaces(AnalysisRun& run, ClassesRoot& root, const ClassRegistration
             const std::vector<std::string>* places = named.lists.PlacesOf(id);
             if (places != nullptr) {
                 NoteDependentFinding(run,
-                                     TItem{1,
-                                           kCategory,
-                                           2,
-                                           named.dependentProblem,
-                                           id,
-                                           entry.key.KeyText(),
-                                           entry.key.Root(),
-                                           entry.key.Key(),
-                                           "",
-                                           named.id,
-                                           true,
-                                           {},
-                                           {}},
+                                     TItem{.Category = kClassesCategory,
+                                           .Kind = 2,
+                                           .Problem = named.dependentProblem,
+                                           .Data = id,
+                                           .KeyText = entry.key.KeyText(),
+                                           .RootKey = entry.key.Root(),
+                                           .Key = entry.key.Key(),
+                                           .ValueData = named.id,
+                                           .DeleteKey = true},
                                      *places);
                 continue;
             }
             if (EntryHolds(entry, reg)) {
-                AppendIssue(run, kCategory, 2, "Interface Issue", id, entry.key.KeyText(),
-                            entry.key.Root(), entry.key.Key(), "", named.id, true, {},
-                            {Tested(kTestedRegistration, id, kAnswerNotRegistered)});
+                run.Append(
+                    TItem{.Category = kClassesCategory,
+                          .Kind = 2,
+                          .Problem = kProblemInterface,
+                          .Data = id,
+                          .KeyText = entry.key.KeyText(),
+                          .RootKey = entry.key.Root(),
+                          .Key = entry.key.Key(),
+                          .ValueData = named.id,
+                          .DeleteKey = true,
+                          .Evidence = {Tested(kTestedRegistration, id, kAnswerNotRegistered)}});
             }
             break; // one finding per interface
         }

@@ -23,7 +23,7 @@ const std::string kHtmlHelpKey = "\\Software\\Microsoft\\Windows\\HTML Help";
 // expanded first, and a path that names a variable that is not set is not judged.
 void ScanValueList(
     AnalysisRun& run, const ViewArea& area, std::int32_t category, std::int32_t kind,
-    const std::string& problem,
+    const char* problem,
     const std::function<std::string(const std::string&, const std::string&)>& path,
     const std::function<bool(AnalysisRun&, const std::string&, RegistryView)>& missing,
     bool expands = false) {
@@ -41,9 +41,17 @@ void ScanValueList(
         const std::optional<std::string> tested =
             expands ? ExpandedReferences(path(name, data), area.view) : path(name, data);
         if (tested && missing(run, *tested, area.view)) {
-            AppendIssue(run, category, kind, problem, *tested, area.KeyText(), area.root, area.key,
-                        name, data, false, {},
-                        {Tested(kTestedFile, path(name, data), kAnswerAbsent, *tested)});
+            run.Append(
+                TItem{.Category = category,
+                      .Kind = kind,
+                      .Problem = problem,
+                      .Data = *tested,
+                      .KeyText = area.KeyText(),
+                      .RootKey = area.root,
+                      .Key = area.key,
+                      .Value = name,
+                      .ValueData = data,
+                      .Evidence = {Tested(kTestedFile, path(name, data), kAnswerAbsent, *tested)}});
         }
     }
 }
@@ -62,8 +70,8 @@ void ScanFonts(AnalysisRun& run) {
         return DrivePart(data).empty() ? fonts + "\\" + data : data;
     };
     // The font list is one key for both views.
-    ScanValueList(run, ViewArea{kHklm, kFontsKey, RegistryView::Native, {}}, 7, 0, "Font Issue",
-                  fontPath, MissingFileWithDrive);
+    ScanValueList(run, ViewArea{kHklm, kFontsKey, RegistryView::Native, {}}, kFontsCategory, 0,
+                  kProblemFont, fontPath, MissingFileWithDrive);
 }
 
 void ScanHelpFiles(AnalysisRun& run) {
@@ -74,13 +82,14 @@ void ScanHelpFiles(AnalysisRun& run) {
     // Help folders are written with references (%SystemRoot%\Help, %ProgramFiles%\...) in
     // either string kind; the help engines expand them.
     for (const ViewArea& area : BothViews(kHklm, kHelpKey)) {
-        ScanValueList(run, area, 8, 0, "Help File Issue", helpPath, MissingFileWithDrive, true);
+        ScanValueList(run, area, kHelpFilesCategory, 0, kProblemHelpFile, helpPath,
+                      MissingFileWithDrive, true);
     }
     // HTML help entries are tested without the drive-part condition: a rooted path is looked
     // up on the current drive.
     for (const ViewArea& area : BothViews(kHklm, kHtmlHelpKey)) {
         ScanValueList(
-            run, area, 8, 1, "Help File Issue", helpPath,
+            run, area, kHelpFilesCategory, 1, kProblemHelpFile, helpPath,
             [](AnalysisRun& run, const std::string& path, RegistryView view) {
                 const std::string seen = PathSeenBy(view, path);
                 return !FileFound(run, seen) && VolumeReachable(run, seen);

@@ -27,8 +27,16 @@ bool CheckOpenDefaultIcon(AnalysisRun& run, RegistryAccess& reg, const ClassesKe
         (area != nullptr && !area->Holds(reg))) {
         return false;
     }
-    AppendIssue(run, category, kind, "Missing Icon", path, icon.KeyText(), icon.Root(), icon.Key(),
-                "", text, true, {}, {Tested(kTestedFile, IconFilePath(text), kAnswerAbsent, path)});
+    run.Append(TItem{.Category = category,
+                     .Kind = kind,
+                     .Problem = kProblemMissingIcon,
+                     .Data = path,
+                     .KeyText = icon.KeyText(),
+                     .RootKey = icon.Root(),
+                     .Key = icon.Key(),
+                     .ValueData = text,
+                     .DeleteKey = true,
+                     .Evidence = {Tested(kTestedFile, IconFilePath(text), kAnswerAbsent, path)}});
     return true;
 }
 

@@ -34,9 +34,16 @@ void ScanInstallerFolderArea(AnalysisRun& run, const ViewArea& area) {
         if (!DrivePart(name).empty()) {
             const std::string folder = PathSeenBy(area.view, name);
             if (!FolderFound(run, folder) && VolumeReachable(run, folder)) {
-                AppendIssue(run, 9, 0, "Installer Reference Issue", name, area.KeyText(), area.root,
-                            area.key, name, TextIfString(reg, name), false, {},
-                            {Tested(kTestedFolder, name, kAnswerAbsent)});
+                run.Append(TItem{.Category = kInstallCategory,
+                                 .Kind = 0,
+                                 .Problem = kProblemInstallerReference,
+                                 .Data = name,
+                                 .KeyText = area.KeyText(),
+                                 .RootKey = area.root,
+                                 .Key = area.key,
+                                 .Value = name,
+                                 .ValueData = TextIfString(reg, name),
+                                 .Evidence = {Tested(kTestedFolder, name, kAnswerAbsent)}});
             }
         }
     }
@@ -91,19 +98,15 @@ void ScanUninstallCache(AnalysisRun& run) {
         }
         for (const std::string& name : reg.SubkeyNames()) {
             const auto entries = installed->find(os.IgnoreCaseKey(name));
-            TItem finding{1,
-                          9,
-                          1,
-                          "Uninstaller Reference Issue",
-                          name,
-                          area.KeyText() + name,
-                          area.root,
-                          area.key + name,
-                          "",
-                          "",
-                          true,
-                          {},
-                          {Tested(kTestedUninstallEntry, name, kAnswerNotListed)}};
+            TItem finding{.Category = kInstallCategory,
+                          .Kind = 1,
+                          .Problem = kProblemUninstallerReference,
+                          .Data = name,
+                          .KeyText = area.KeyText() + name,
+                          .RootKey = area.root,
+                          .Key = area.key + name,
+                          .DeleteKey = true,
+                          .Evidence = {Tested(kTestedUninstallEntry, name, kAnswerNotListed)}};
             // A 32-bit area's entry reached through a key both views share is the 64-bit
             // pass's.
             auto held = [&] {
@@ -114,7 +117,7 @@ void ScanUninstallCache(AnalysisRun& run) {
                 // Orphaned once the fix removes every Uninstall entry of its name (a program
                 // whose files are gone): found in the same analysis.
                 if (held()) {
-                    finding.Problem += " (uninstall entry being removed)";
+                    finding.Problem = kProblemUninstallerReferenceEntryRemoved;
                     NoteDependentFinding(run, std::move(finding), entries->second);
                 }
                 continue;
@@ -161,10 +164,18 @@ void ScanRunArea(AnalysisRun& run, const ViewArea& area, std::int32_t kind) {
         }
         const std::string path = ExtractCommandPath(*expanded);
         if (CommandProgramMissing(run, *expanded, path, area.view)) {
-            AppendIssue(run, 10, kind, "Run Issue", path, area.KeyText(), area.root, area.key, name,
-                        command, false, {},
-                        {Tested(kTestedProgram, *expanded == command ? path : command,
-                                kAnswerAbsent, *expanded == command ? std::string() : path)});
+            run.Append(TItem{
+                .Category = kRunCategory,
+                .Kind = kind,
+                .Problem = kProblemRun,
+                .Data = path,
+                .KeyText = area.KeyText(),
+                .RootKey = area.root,
+                .Key = area.key,
+                .Value = name,
+                .ValueData = command,
+                .Evidence = {Tested(kTestedProgram, *expanded == command ? path : command,
+                                    kAnswerAbsent, *expanded == command ? std::string() : path)}});
         }
     }
 }

@@ -44,8 +44,16 @@ void ScanSharedDllArea(AnalysisRun& run, const ViewArea& area) {
             reg.ValueSize(name) == 4) {
             count = std::to_string(reg.ReadNumber(name));
         }
-        AppendIssue(run, 3, 0, "Missing Shared DLL", name, area.KeyText(), area.root, area.key,
-                    name, count, false, {}, {Tested(kTestedFile, name, kAnswerAbsent, path)});
+        run.Append(TItem{.Category = kSharedDllsCategory,
+                         .Kind = 0,
+                         .Problem = kProblemMissingSharedDll,
+                         .Data = name,
+                         .KeyText = area.KeyText(),
+                         .RootKey = area.root,
+                         .Key = area.key,
+                         .Value = name,
+                         .ValueData = count,
+                         .Evidence = {Tested(kTestedFile, name, kAnswerAbsent, path)}});
     }
 }
 
@@ -100,9 +108,15 @@ void ScanClassesRootKeys(AnalysisRun& run) {
         const std::uint32_t values = reg.ValueCount();
         const std::uint32_t subkeys = reg.SubkeyCount();
         if (values == 0 && subkeys == 0) {
-            AppendIssue(run, 4, 0, "Unused File Extension", key.path, key.KeyText(), key.Root(),
-                        key.Key(), "", "", true, {},
-                        {Tested(kTestedKey, key.KeyText(), kAnswerEmpty)});
+            run.Append(TItem{.Category = kFileExtensionsCategory,
+                             .Kind = 0,
+                             .Problem = kProblemUnusedFileExtension,
+                             .Data = key.path,
+                             .KeyText = key.KeyText(),
+                             .RootKey = key.Root(),
+                             .Key = key.Key(),
+                             .DeleteKey = true,
+                             .Evidence = {Tested(kTestedKey, key.KeyText(), kAnswerEmpty)}});
             continue;
         }
         if (!key.path.empty() && key.path.front() == '.' && values != 0) {
@@ -114,29 +128,25 @@ void ScanClassesRootKeys(AnalysisRun& run) {
             const bool whole = values == 1 && subkeys == 0;
             if (!places.empty()) {
                 NoteDependentFinding(run,
-                                     TItem{1,
-                                           4,
-                                           3,
-                                           "Unused File Extension (program id being removed)",
-                                           Trim(text),
-                                           key.KeyText(),
-                                           key.Root(),
-                                           key.Key(),
-                                           "",
-                                           text,
-                                           whole,
-                                           {},
-                                           {}},
+                                     TItem{.Category = kFileExtensionsCategory,
+                                           .Kind = 3,
+                                           .Problem = kProblemUnusedFileExtensionProgramIdRemoved,
+                                           .Data = Trim(text),
+                                           .KeyText = key.KeyText(),
+                                           .RootKey = key.Root(),
+                                           .Key = key.Key(),
+                                           .ValueData = text,
+                                           .DeleteKey = whole},
                                      places);
             }
         }
         if (subkeys != 0 && UpperCase(key.path) != "WOW6432NODE") {
-            CheckDefaultIcon(run, reg, key, RegistryView::Native, 4, 2);
+            CheckDefaultIcon(run, reg, key, RegistryView::Native, kFileExtensionsCategory, 2);
             // A key whose every subkey the analysis deletes is left empty by the fix.
-            NoteEmptiedKeyLater(
-                run,
-                key.KeyFinding(4, 0, "Unused File Extension (left empty by the fix)", key.path),
-                subkeys, DescriptionRuleOf(key.path));
+            NoteEmptiedKeyLater(run,
+                                key.KeyFinding(kFileExtensionsCategory, 0,
+                                               kProblemUnusedFileExtensionLeftEmpty, key.path),
+                                subkeys, DescriptionRuleOf(key.path));
         }
     }
 }
@@ -169,8 +179,15 @@ void ScanFileExtensions(AnalysisRun& run) {
         const bool empty = values == 0 || (values == 1 && defaultText.empty());
         if (empty && reg.SubkeyCount() == 0) {
             const std::string keyText = RootAbbreviation(user.root) + key;
-            AppendIssue(run, 4, 1, "Unused File Extension", name, keyText, user.root, key, "", "",
-                        true, {}, {Tested(kTestedKey, keyText, kAnswerEmpty)});
+            run.Append(TItem{.Category = kFileExtensionsCategory,
+                             .Kind = 1,
+                             .Problem = kProblemUnusedFileExtension,
+                             .Data = name,
+                             .KeyText = keyText,
+                             .RootKey = user.root,
+                             .Key = key,
+                             .DeleteKey = true,
+                             .Evidence = {Tested(kTestedKey, keyText, kAnswerEmpty)}});
         }
     }
 }

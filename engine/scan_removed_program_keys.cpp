@@ -25,7 +25,6 @@ namespace mendrake {
 
 namespace {
 
-constexpr std::string_view kProblem = "Software Key of Removed Program";
 const std::string kUninstallKey = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 
 // Value names under which programs keep the folder they were installed in (upper case).
@@ -316,8 +315,16 @@ bool Report(AnalysisRun& run, const ViewArea& area, const std::string& subkey,
     }
     const std::string& folder = judged.front()->folders.front();
     const std::size_t before = run.Found();
-    AppendIssue(run, 6, kind, std::string(kProblem), folder, area.SubkeyText(subkey), area.root,
-                area.Subkey(subkey), "", folder, true, {}, std::move(evidence));
+    run.Append(TItem{.Category = kApplicationsCategory,
+                     .Kind = kind,
+                     .Problem = kProblemRemovedProgramSoftwareKey,
+                     .Data = folder,
+                     .KeyText = area.SubkeyText(subkey),
+                     .RootKey = area.root,
+                     .Key = area.Subkey(subkey),
+                     .ValueData = folder,
+                     .DeleteKey = true,
+                     .Evidence = std::move(evidence)});
     return run.Found() != before;
 }
 

@@ -28,9 +28,6 @@ const std::string kOverlaysKey =
     "\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\ShellIconOverlayIdentifiers";
 const std::string kApprovedKey =
     "\\Software\\Microsoft\\Windows\\CurrentVersion\\Shell Extensions\\Approved";
-constexpr std::int32_t kCategory = 15;
-const char* const kProblem = "Shell Extension Issue";
-const char* const kDependentProblem = "Shell Extension Issue (class being removed)";
 
 // Reports the handler key `key` (at `root`, its last part `name`) when the class it names is
 // not registered, or notes it as a dependent finding when every registration of the class is
@@ -59,15 +56,29 @@ void CheckHandlerKey(AnalysisRun& run, RegistryAccess& reg, const ClassRegistrat
     }
     const std::string keyText = RootAbbreviation(root) + key;
     if (places != nullptr) {
-        NoteDependentFinding(
-            run,
-            TItem{
-                1, kCategory, 0, kDependentProblem, id, keyText, root, key, "", text, true, {}, {}},
-            *places, standsNow ? WhenReady::Stands : WhenReady::KeyWithoutSubkeys);
+        NoteDependentFinding(run,
+                             TItem{.Category = kShellExtensionsCategory,
+                                   .Kind = 0,
+                                   .Problem = kProblemShellExtensionClassRemoved,
+                                   .Data = id,
+                                   .KeyText = keyText,
+                                   .RootKey = root,
+                                   .Key = key,
+                                   .ValueData = text,
+                                   .DeleteKey = true},
+                             *places, standsNow ? WhenReady::Stands : WhenReady::KeyWithoutSubkeys);
         return;
     }
-    AppendIssue(run, kCategory, 0, kProblem, id, keyText, root, key, "", text, true, {},
-                {Tested(kTestedRegistration, id, kAnswerNotRegistered)});
+    run.Append(TItem{.Category = kShellExtensionsCategory,
+                     .Kind = 0,
+                     .Problem = kProblemShellExtension,
+                     .Data = id,
+                     .KeyText = keyText,
+                     .RootKey = root,
+                     .Key = key,
+                     .ValueData = text,
+                     .DeleteKey = true,
+                     .Evidence = {Tested(kTestedRegistration, id, kAnswerNotRegistered)}});
 }
 
 // The handlers below one "shellex" key of the classes.
@@ -134,25 +145,28 @@ void ScanApproved(AnalysisRun& run, const ViewArea& area, const ClassRegistratio
         }
         if (const std::vector<std::string>* places = classes.PlacesOf(name)) {
             NoteDependentFinding(run,
-                                 TItem{1,
-                                       kCategory,
-                                       1,
-                                       kDependentProblem,
-                                       name,
-                                       area.KeyText(),
-                                       area.root,
-                                       area.key,
-                                       name,
-                                       TextIfString(reg, name),
-                                       false,
-                                       {},
-                                       {}},
+                                 TItem{.Category = kShellExtensionsCategory,
+                                       .Kind = 1,
+                                       .Problem = kProblemShellExtensionClassRemoved,
+                                       .Data = name,
+                                       .KeyText = area.KeyText(),
+                                       .RootKey = area.root,
+                                       .Key = area.key,
+                                       .Value = name,
+                                       .ValueData = TextIfString(reg, name)},
                                  *places);
             continue;
         }
-        AppendIssue(run, kCategory, 1, kProblem, name, area.KeyText(), area.root, area.key, name,
-                    TextIfString(reg, name), false, {},
-                    {Tested(kTestedRegistration, name, kAnswerNotRegistered)});
+        run.Append(TItem{.Category = kShellExtensionsCategory,
+                         .Kind = 1,
+                         .Problem = kProblemShellExtension,
+                         .Data = name,
+                         .KeyText = area.KeyText(),
+                         .RootKey = area.root,
+                         .Key = area.key,
+                         .Value = name,
+                         .ValueData = TextIfString(reg, name),
+                         .Evidence = {Tested(kTestedRegistration, name, kAnswerNotRegistered)}});
     }
 }
 

@@ -29,10 +29,10 @@ struct ShellFolder {
 };
 
 constexpr ShellFolder kShellFolders[] = {
-    {"Start Menu", kHkcu, kStartMenuCategory, "Start Menu Issue", 0},
-    {"Common Start Menu", kHklm, kStartMenuCategory, "Start Menu Issue", 1},
-    {"Desktop", kHkcu, kDesktopCategory, "Desktop Issue", 0},
-    {"Common Desktop", kHklm, kDesktopCategory, "Desktop Issue", 1},
+    {"Start Menu", kHkcu, kStartMenuCategory, kProblemStartMenu, 0},
+    {"Common Start Menu", kHklm, kStartMenuCategory, kProblemStartMenu, 1},
+    {"Desktop", kHkcu, kDesktopCategory, kProblemDesktop, 0},
+    {"Common Desktop", kHklm, kDesktopCategory, kProblemDesktop, 1},
 };
 
 // Names are compared exactly, letter case included; any other name has no folder.
@@ -59,8 +59,15 @@ void CheckShortcut(AnalysisRun& run, const std::string& folder, const std::strin
         !VolumeReachable(run, target)) {
         return; // a target on a drive or share that can't be reached is not known to be gone
     }
-    AppendIssue(run, shell.category, shell.kind, shell.problem, name, folder, kHklm, folder, name,
-                "", false, {}, {Tested(kTestedPath, target, kAnswerAbsent)});
+    run.Append(TItem{.Category = shell.category,
+                     .Kind = shell.kind,
+                     .Problem = shell.problem,
+                     .Data = name,
+                     .KeyText = folder,
+                     .RootKey = kHklm,
+                     .Key = folder,
+                     .Value = name,
+                     .Evidence = {Tested(kTestedPath, target, kAnswerAbsent)}});
 }
 
 // Depth first, entries in file-system order, so a subfolder's issues stand where it was met.

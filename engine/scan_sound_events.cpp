@@ -36,9 +36,15 @@ void ScanSoundEvents(AnalysisRun& run) {
                 const std::string sound = TextIfString(reg, "");
                 if (FileMissingWithDrive(run, sound)) {
                     // The fix deletes the default value only: the scheme key stays in place.
-                    AppendIssue(run, 16, 0, "Sound Event Issue", sound,
-                                RootAbbreviation(user.root) + schemeKey, user.root, schemeKey, "",
-                                sound, false, {}, {Tested(kTestedFile, sound, kAnswerAbsent)});
+                    run.Append(TItem{.Category = kSoundEventsCategory,
+                                     .Kind = 0,
+                                     .Problem = kProblemSoundEvent,
+                                     .Data = sound,
+                                     .KeyText = RootAbbreviation(user.root) + schemeKey,
+                                     .RootKey = user.root,
+                                     .Key = schemeKey,
+                                     .ValueData = sound,
+                                     .Evidence = {Tested(kTestedFile, sound, kAnswerAbsent)}});
                 }
             }
         }

@@ -109,7 +109,8 @@ void ScanLibrary(AnalysisRun& run, ClassLists& lists, const ClassEntry& entry,
     // nothing.
     if (versions.empty() && versionsComplete && libraryKey.ValueCount() == 0 &&
         EntryHolds(entry, libraryKey)) {
-        TItem finding = library.KeyFinding(11, 0, "Type Library Issue", entry.id);
+        TItem finding =
+            library.KeyFinding(kTypeLibrariesCategory, 0, kProblemTypeLibrary, entry.id);
         finding.Evidence = {Tested(kTestedKey, library.KeyText(), kAnswerEmpty)};
         run.Append(std::move(finding));
         return;
@@ -122,8 +123,8 @@ void ScanLibrary(AnalysisRun& run, ClassLists& lists, const ClassEntry& entry,
         const auto missing = DeadVersionPath(run, versionReg, evidence);
         // A version key reached through a key both views share belongs to the 64-bit pass.
         if (missing && EntryHolds(entry, versionReg)) {
-            TItem finding =
-                library.Below(version).KeyFinding(11, 0, "Type Library Issue", *missing);
+            TItem finding = library.Below(version).KeyFinding(kTypeLibrariesCategory, 0,
+                                                              kProblemTypeLibrary, *missing);
             finding.ValueData = *missing;
             finding.Evidence = std::move(evidence);
             run.Append(std::move(finding));
@@ -138,7 +139,8 @@ void ScanLibrary(AnalysisRun& run, ClassLists& lists, const ClassEntry& entry,
     const std::vector<std::string> values = libraryKey.ValueNames();
     if (libraryKey.ListingComplete()) {
         NoteEmptiedKeyListed(
-            run, library.KeyFinding(11, 0, "Type Library Issue (left empty by the fix)", entry.id),
+            run,
+            library.KeyFinding(kTypeLibrariesCategory, 0, kProblemTypeLibraryLeftEmpty, entry.id),
             values, versions, [](const std::string& value) { return value.empty(); });
     }
 }

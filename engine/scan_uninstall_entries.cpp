@@ -24,8 +24,6 @@ namespace mendrake {
 namespace {
 
 const std::string kUninstallKey = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
-constexpr std::int32_t kCategory = 9;
-constexpr std::int32_t kKind = 2;
 
 bool NumberIs(RegistryAccess& reg, std::string_view name, std::int32_t expected) {
     return reg.ValueKindOf(name) == ValueKind::Number && reg.ValueSize(name) == 4 &&
@@ -141,9 +139,16 @@ void ScanUninstallArea(AnalysisRun& run, const ViewArea& area) {
         for (const std::string& gone : verdict.gone) {
             evidence.push_back(Tested(kTestedPath, gone, kAnswerAbsent));
         }
-        AppendIssue(run, kCategory, kKind, "Uninstall Entry of Removed Program",
-                    displayName.empty() ? name : displayName, area.SubkeyText(name), area.root, key,
-                    "", Joined(verdict.gone), true, {}, std::move(evidence));
+        run.Append(TItem{.Category = kInstallCategory,
+                         .Kind = 2,
+                         .Problem = kProblemRemovedProgramUninstallEntry,
+                         .Data = displayName.empty() ? name : displayName,
+                         .KeyText = area.SubkeyText(name),
+                         .RootKey = area.root,
+                         .Key = key,
+                         .ValueData = Joined(verdict.gone),
+                         .DeleteKey = true,
+                         .Evidence = std::move(evidence)});
     }
 }
 

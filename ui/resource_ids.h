@@ -56,37 +56,46 @@
 #define IDS_MENU_UNTICK_ALL 40
 #define IDS_MENU_EXCLUSIONS 41
 
-// The category tree: IDS_CATEGORY + the category's Id (0 is the root, "All").
-#define IDS_CATEGORY 50
+// Three ranges above every single text, each with room to grow (ui/category_text_ids.h maps
+// the categories and problems to them). The category tree: IDS_CATEGORY + the category's Id
+// (0 is the root, "All"), below IDS_CATEGORY_END.
+#define IDS_CATEGORY 300
+#define IDS_CATEGORY_END 400
 
-// The problem texts the issue list shows, in the order of the scanners.
-#define IDS_PROBLEM_SHARED_DLL 70
-#define IDS_PROBLEM_FILE_EXTENSION 71
-#define IDS_PROBLEM_COM 72
-#define IDS_PROBLEM_OPEN_WITH 73
-#define IDS_PROBLEM_APPLICATION_PATH 74
-#define IDS_PROBLEM_SOFTWARE_KEY 75
-#define IDS_PROBLEM_FONT 76
-#define IDS_PROBLEM_HELP_FILE 77
-#define IDS_PROBLEM_INSTALLER 78
-#define IDS_PROBLEM_UNINSTALLER 79
-#define IDS_PROBLEM_RUN 80
-#define IDS_PROBLEM_TYPE_LIBRARY 81
-#define IDS_PROBLEM_MUI 82
-#define IDS_PROBLEM_SHELL_EXTENSION 83
-#define IDS_PROBLEM_SOUND_EVENT 84
-#define IDS_PROBLEM_START_MENU 85
-#define IDS_PROBLEM_DESKTOP 86
-#define IDS_PROBLEM_MISSING_ICON 87
-#define IDS_PROBLEM_INTERFACE 88
-#define IDS_PROBLEM_REMOVED_UNINSTALL 89
-#define IDS_PROBLEM_REMOVED_SOFTWARE 90
-// What a dependent finding hangs on, after its problem text.
-#define IDS_BECAUSE_CLASS 91
-#define IDS_BECAUSE_TYPE_LIBRARY 92
-#define IDS_BECAUSE_PROGRAM_ID 93
-#define IDS_BECAUSE_LEFT_EMPTY 94
-#define IDS_BECAUSE_UNINSTALL_ENTRY 95
+// The problem texts the issue list shows, from IDS_PROBLEM_FIRST to below IDS_PROBLEM_END.
+#define IDS_PROBLEM_FIRST 400
+#define IDS_PROBLEM_SHARED_DLL 400
+#define IDS_PROBLEM_FILE_EXTENSION 401
+#define IDS_PROBLEM_COM 402
+#define IDS_PROBLEM_OPEN_WITH 403
+#define IDS_PROBLEM_APPLICATION_PATH 404
+#define IDS_PROBLEM_SOFTWARE_KEY 405
+#define IDS_PROBLEM_FONT 406
+#define IDS_PROBLEM_HELP_FILE 407
+#define IDS_PROBLEM_INSTALLER 408
+#define IDS_PROBLEM_UNINSTALLER 409
+#define IDS_PROBLEM_RUN 410
+#define IDS_PROBLEM_TYPE_LIBRARY 411
+#define IDS_PROBLEM_MUI 412
+#define IDS_PROBLEM_SHELL_EXTENSION 413
+#define IDS_PROBLEM_SOUND_EVENT 414
+#define IDS_PROBLEM_START_MENU 415
+#define IDS_PROBLEM_DESKTOP 416
+#define IDS_PROBLEM_MISSING_ICON 417
+#define IDS_PROBLEM_INTERFACE 418
+#define IDS_PROBLEM_REMOVED_UNINSTALL 419
+#define IDS_PROBLEM_REMOVED_SOFTWARE 420
+#define IDS_PROBLEM_END 480
+
+// What a dependent finding hangs on, after its problem text, from IDS_BECAUSE_FIRST to below
+// IDS_BECAUSE_END.
+#define IDS_BECAUSE_FIRST 480
+#define IDS_BECAUSE_CLASS 480
+#define IDS_BECAUSE_TYPE_LIBRARY 481
+#define IDS_BECAUSE_PROGRAM_ID 482
+#define IDS_BECAUSE_LEFT_EMPTY 483
+#define IDS_BECAUSE_UNINSTALL_ENTRY 484
+#define IDS_BECAUSE_END 500
 
 // The "Exclusions" dialog; IDS_CLOSE is every dialog's Close button.
 #define IDS_EXCLUSIONS_CAPTION 100
@@ -181,6 +190,12 @@
 #define LANG_BLOCK_RUSSIAN 7000
 #define LANG_BLOCK_JAPANESE 8000
 #define LANG_BLOCK_CHINESE_SIMPLIFIED 9000
+
+// The ranges follow one another above the single texts and end within a language block.
+#if IDS_CATEGORY_END > IDS_PROBLEM_FIRST || IDS_PROBLEM_END > IDS_BECAUSE_FIRST ||                 \
+    IDS_BECAUSE_END > LANG_BLOCK_GERMAN - LANG_BLOCK_ENGLISH
+#error "ranges of the string table overlap"
+#endif
 
 // The program's icon.
 #define IDI_MENDRAKE 1

@@ -122,10 +122,9 @@ TEST(LanguageBlocks, EveryBlockHoldsEveryTextWithTheSamePlaceholders) {
     }
 }
 
-// Every problem a scanner makes is shown in the window's language: the list finds the text by
-// the English problem, and what hangs on a dependent ("(class being removed)") by its English
-// words, so a problem the table does not know (a misspelling on either side) would silently
-// stay English, whole or in part.
+// Every problem a scanner makes is shown in the window's language: the list finds its texts by
+// the problem's constant (ui/category_text_ids.h), the check's text and what a dependent hangs
+// on ("(class being removed)"), so that neither stays English, whole or in part.
 TEST(LanguageBlocks, EveryProblemKindIsShownInTheWindowsLanguage) {
     const std::int32_t kept = WindowLanguage();
     for (const auto& [language, name] : kShipped) {
