@@ -267,6 +267,33 @@ std::vector<std::string> RemovedProgramFolders(AnalysisRun& run, RegistryAccess&
     return gone;
 }
 
+// Whether the key at `path` below the software area `area`, open in `reg`, is a removed
+// program's: its install folders are gone and it names nothing that lives, or, for a vendor that
+// names no folder of its own, it holds no value and every product below it is such a key (a
+// vendor whose only products went, as an installer of another view leaves its own vendor key).
+bool RemovedProgramKey(AnalysisRun& run, RegistryAccess& reg, const ViewArea& area,
+                       const std::string& path, KeyLevel level) {
+    if (!RemovedProgramFolders(run, reg, area.root, path, area.view, level).empty()) {
+        return true;
+    }
+    if (level != KeyLevel::Vendor || !reg.Open(path) || reg.ValueCount() != 0) {
+        return false;
+    }
+    const std::vector<std::string> products = reg.SubkeyNames();
+    if (!reg.ListingComplete() || products.empty()) {
+        return false;
+    }
+    RegistryAccess product(run);
+    product.SetRoot(area.root);
+    return std::all_of(products.begin(), products.end(), [&](const std::string& name) {
+        const std::string productPath = path + "\\" + name;
+        return product.Open(productPath) &&
+               !RemovedProgramFolders(run, product, area.root, productPath, area.view,
+                                      KeyLevel::Product)
+                    .empty();
+    });
+}
+
 // Whether the key at `subkey` (a vendor, or "vendor\product") below the software area `area` has a
 // twin below another software area (the other view, the machine's or the user's) that is not
 // itself a removed program's: the program is still registered there. Each twin looked at is
@@ -283,10 +310,9 @@ bool HasLiveTwin(AnalysisRun& run, const ViewArea& area, const std::string& subk
         const std::string path = other.Subkey(subkey);
         twin.SetRoot(other.root);
         if (twin.Open(path) &&
-            RemovedProgramFolders(run, twin, other.root, path, other.view,
-                                  subkey.find('\\') == std::string::npos ? KeyLevel::Vendor
-                                                                         : KeyLevel::Product)
-                .empty()) {
+            !RemovedProgramKey(run, twin, other, path,
+                               subkey.find('\\') == std::string::npos ? KeyLevel::Vendor
+                                                                      : KeyLevel::Product)) {
             return true;
         }
         evidence.push_back(Tested(kTestedTwin, other.SubkeyText(subkey), kAnswerRemovedOrMissing));
