@@ -46,21 +46,22 @@ struct TextHash {
     }
 };
 
-// Upper-cased locations (LocationKey), looked up by parts of a location without copies.
+// Identities of locations (RegistryLocation::Identity), looked up by parts of one without
+// copies.
 using LocationSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
 
 // Each candidate is looked at when a key it waits for is reported, never on every pass: an
 // analysis notes thousands of references that never come to depend on anything removed.
 struct DependenceBook {
-    // LocationKey of each key reported for deletion.
+    // The identity of each key reported for deletion.
     LocationSet removed;
     // In the order they were noted; a deque, as thousands are noted and none ever moves.
     std::deque<DependentCandidate> candidates;
-    // LocationKey of a key -> the entries of dependsOn that its report covers (the key's own
+    // The identity of a key -> the entries of dependsOn that its report covers (the key's own
     // and those of keys below it).
     std::unordered_map<std::string, std::vector<Waiter>, TextHash, std::equal_to<>> waiting;
     std::vector<std::size_t> ready; // candidates whose every entry is covered, not appended yet
-    std::unordered_map<std::string, LaterCandidate> later;       // by LocationKey
+    std::unordered_map<std::string, LaterCandidate> later;       // by identity
     std::unordered_map<std::string, std::uint32_t> removedBelow; // direct subkeys reported
 };
 

@@ -3,21 +3,12 @@
 #include "engine/ansi_text.h"
 
 #include "engine/common_unit.h"
-#include "engine/registry_views.h"
 
 #include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
 namespace mendrake {
-
-std::string LocationKey(std::string_view location) {
-    return UpperCase(WithoutTrailingBackslashes(location));
-}
-
-std::string DeletedLocation(const TItem& issue) {
-    return RootAbbreviation(issue.RootKey) + issue.Key;
-}
 
 void NoteDependentFinding(AnalysisRun& run, TItem finding, std::vector<std::string> dependsOn,
                           WhenReady check) {
@@ -31,7 +22,7 @@ void NoteDependentFinding(AnalysisRun& run, TItem finding, std::vector<std::stri
     candidate.withoutSubkeys = check == WhenReady::KeyWithoutSubkeys;
     for (std::size_t target = 0; target < dependsOn.size(); ++target) {
         // Waits for the key and every key above it; one already reported covers it now.
-        const std::string key = LocationKey(dependsOn[target]);
+        const std::string key = LocationIdentity(dependsOn[target]);
         auto forEachLevel = [&key](auto&& visit) {
             for (std::size_t end = key.size(); end != 0 && end != std::string::npos;
                  end = FindLastCharacter(std::string_view(key).substr(0, end), "\\")) {
@@ -69,12 +60,12 @@ bool NoteEmptiedKey(AnalysisRun& run, RegistryAccess& reg, TItem finding,
     if (!reg.Open(finding.Key)) {
         return false;
     }
-    const std::vector<std::string> values = reg.ValueNames();
-    if (!reg.ListingComplete() || !std::all_of(values.begin(), values.end(), describesOnly)) {
+    const NameList values = reg.ValueNames();
+    if (!values.complete || !std::all_of(values.begin(), values.end(), describesOnly)) {
         return false;
     }
-    const std::vector<std::string> subkeys = reg.SubkeyNames();
-    return reg.ListingComplete() &&
+    const NameList subkeys = reg.SubkeyNames();
+    return subkeys.complete &&
            NoteEmptiedKeyListed(run, std::move(finding), values, subkeys, describesOnly);
 }
 
@@ -84,14 +75,14 @@ bool NoteEmptiedKeyListed(AnalysisRun& run, TItem finding, const std::vector<std
     if (subkeys.empty() || !std::all_of(values.begin(), values.end(), describesOnly)) {
         return false;
     }
-    const std::string location = DeletedLocation(finding);
+    const RegistryLocation location = RegistryLocation::OfIssue(finding);
     // After the fix it holds none of its subkeys, and its values say nothing on their own.
     finding.Evidence.push_back(Tested(kTestedKey, finding.KeyText,
                                       values.empty() ? kAnswerNoValues : kAnswerDescriptionsOnly));
     std::vector<std::string> dependsOn;
     dependsOn.reserve(subkeys.size());
     for (const std::string& name : subkeys) {
-        dependsOn.push_back(location + "\\" + name);
+        dependsOn.push_back(location.Child(name).ShortName());
     }
     NoteDependentFinding(run, std::move(finding), std::move(dependsOn));
     return true;
@@ -104,9 +95,9 @@ bool AllReportedForDeletion(AnalysisRun& run, const std::vector<std::string>& lo
     });
 }
 
-void NoteKeyRemoval(AnalysisRun& run, std::string_view location) {
+void NoteKeyRemoval(AnalysisRun& run, const RegistryLocation& location) {
     detail::DependenceBook& book = run.Dependents();
-    std::string key = LocationKey(location);
+    std::string key = location.Identity();
     const std::size_t cut = FindLastCharacter(key, "\\");
     const bool added = book.removed.insert(key).second;
     if (!added) {
@@ -146,7 +137,7 @@ void NoteEmptiedKeyLater(AnalysisRun& run, TItem finding, std::uint32_t subkeys,
     if (subkeys == 0) {
         return;
     }
-    std::string key = LocationKey(DeletedLocation(finding));
+    std::string key = RegistryLocation::OfIssue(finding).Identity();
     if (const auto below = book.removedBelow.find(key);
         below != book.removedBelow.end() && below->second >= subkeys) {
         // Every subkey it had is going already: look at it now.
@@ -159,9 +150,9 @@ void NoteEmptiedKeyLater(AnalysisRun& run, TItem finding, std::uint32_t subkeys,
                                                                        std::move(describesOnly)});
 }
 
-std::optional<std::uint32_t> WaitingKeySubkeys(AnalysisRun& run, std::string_view location) {
+std::optional<std::uint32_t> WaitingKeySubkeys(AnalysisRun& run, const RegistryLocation& location) {
     const detail::DependenceBook& book = run.Dependents();
-    const auto waiting = book.later.find(LocationKey(location));
+    const auto waiting = book.later.find(location.Identity());
     if (waiting == book.later.end()) {
         return std::nullopt;
     }
@@ -219,7 +210,8 @@ void AppendDependentFindings(AnalysisRun& run) {
             std::vector<std::string> dependsOn = std::move(candidate.dependsOn);
             // A key that goes anyway (reported by a check of its own, or below a key that
             // goes) needs no second finding.
-            if (f.DeleteKey && LocationCovered(book.removed, DeletedLocation(f))) {
+            if (f.DeleteKey &&
+                LocationCovered(book.removed, RegistryLocation::OfIssue(f).ShortName())) {
                 continue;
             }
             if (candidate.withoutSubkeys && !HasNoSubkeys(run, f)) {
