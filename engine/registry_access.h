@@ -97,7 +97,8 @@ class RegistryAccess {
     // Reads every value of the open key in one listing (one call per value), for a check that
     // reads several of them: the reads that follow cost nothing.
     void ReadValues() { List(ListingKind::Values); }
-    // Whether the last SubkeyNames or ValueNames was complete, as its NameList says.
+    // Whether the last SubkeyNames or ValueNames was complete. The NameList a listing gives
+    // says the same of itself, and is what a check reads: it cannot be asked of another listing.
     bool ListingComplete() const { return listingComplete_; }
     // Every name, lossy ones too, and whether the listing ran to its end: for a copy that must
     // know it holds everything.

@@ -89,7 +89,14 @@ std::string_view RootShortName(std::uint32_t root) {
 
 RegistryLocation RegistryLocation::Below(std::uint32_t root, std::string_view path,
                                          RegistryView view) {
-    return {root, path.empty() ? std::string() : "\\" + std::string(path), view};
+    // Built by appending: GCC 12 warns falsely about `"\\" + std::string&&` under optimisation.
+    std::string key;
+    if (!path.empty()) {
+        key.reserve(path.size() + 1);
+        key += '\\';
+        key += path;
+    }
+    return {root, std::move(key), view};
 }
 
 RegistryLocation RegistryLocation::OfIssue(const TItem& issue) {

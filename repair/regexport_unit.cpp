@@ -139,7 +139,9 @@ void ExportWalk(RegistryAccess& reg, std::vector<std::string>& lines, const std:
         }
         const bool deletedHere = wholeKey || start;
         start = false;
-        lines.push_back("[" + KeyText(reg) + "]");
+        std::string& section = lines.emplace_back(1, '[');
+        section += KeyText(reg);
+        section += ']';
         ascii = ascii && IsAscii(lines.back());
         // A value line, or the reason the value cannot be written exactly.
         auto write = [&](const std::string& name, const platform::RegValue* value) {
