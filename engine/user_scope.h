@@ -2,7 +2,6 @@
 // another profile below HKEY_USERS, named as Windows names it while that user is logged on.
 #pragma once
 
-#include "engine/registry_location.h"
 #include "platform/platform.h"
 
 #include <cstdint>
@@ -23,10 +22,6 @@ struct UserScope {
 
     // `below` (beginning with a backslash) in the user's hive, below `root`.
     std::string Key(std::string_view below) const { return hive + std::string(below); }
-    // The same as a location: "HKCU\Software\..." or "HKU\<SID>\Software\..." for people.
-    RegistryLocation Location(std::string_view below) const {
-        return {root, Key(below), RegistryView::Native};
-    }
     bool IsRunningAccount() const { return sid.empty(); }
 };
 

@@ -32,6 +32,7 @@ struct PlannedKey {
     std::map<std::string, std::size_t> valueIndex; // upper-cased name -> position in values
     bool settled = false;
 
+    // The key as a location (`location` is its short name, for conflict lines).
     RegistryLocation Place() const { return RegistryLocation::Below(root, path); }
 };
 
