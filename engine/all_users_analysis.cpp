@@ -4,6 +4,7 @@
 #include "engine/analysis_run.h"
 #include "engine/common_unit.h"
 #include "engine/dependent_findings.h"
+#include "engine/registry_location.h"
 
 #include <algorithm>
 #include <exception>
@@ -28,13 +29,13 @@ void DropOrphanedDependents(std::vector<TItem>& issues) {
         std::unordered_set<std::string> removals;
         for (const TItem& issue : issues) {
             if (issue.DeleteKey && !IsFileCategory(issue.Category)) {
-                removals.insert(UpperCase(DeletedLocation(issue)));
+                removals.insert(RegistryLocation::OfIssue(issue).Identity());
             }
         }
         const auto orphaned = [&](const TItem& issue) {
             return std::any_of(
                 issue.DependsOn.begin(), issue.DependsOn.end(),
-                [&](const std::string& key) { return removals.count(UpperCase(key)) == 0; });
+                [&](const std::string& key) { return removals.count(LocationIdentity(key)) == 0; });
         };
         const auto end = std::remove_if(issues.begin(), issues.end(), orphaned);
         dropped = end != issues.end();

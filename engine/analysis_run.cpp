@@ -31,14 +31,16 @@ AnalysisRun::KeepRegistrations(const std::string& list, std::unique_ptr<ClassReg
 }
 
 void AnalysisRun::Append(TItem item) {
-    std::string removal = item.DeleteKey ? DeletedLocation(item) : std::string();
+    // The key the finding deletes, when it deletes one.
+    const bool removal = item.DeleteKey;
+    const RegistryLocation location = RegistryLocation::OfIssue(item);
     // A container Windows owns is never deleted, however empty a check finds it.
-    if (!removal.empty() && IsWellKnownContainer(removal)) {
+    if (removal && IsWellKnownContainer(location)) {
         return;
     }
     // Nothing excluded goes with a key that holds it.
     if (exclusions_.Covers(item.KeyText, item.Value) ||
-        (!removal.empty() && exclusions_.HoldsBelow(item.KeyText))) {
+        (removal && exclusions_.HoldsBelow(item.KeyText))) {
         excluded_.fetch_add(1);
         if (IsPerUserFinding(item)) {
             excludedPerUser_.fetch_add(1);
@@ -47,8 +49,8 @@ void AnalysisRun::Append(TItem item) {
     }
     findings_.push_back(std::move(item));
     found_.fetch_add(1);
-    if (!removal.empty()) {
-        NoteKeyRemoval(*this, removal);
+    if (removal) {
+        NoteKeyRemoval(*this, location);
     }
 }
 

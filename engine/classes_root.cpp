@@ -9,8 +9,6 @@ namespace mendrake {
 
 namespace {
 
-const std::string kMachineClasses = "\\Software\\Classes";
-
 std::string Join(std::string_view parent, std::string_view name) {
     if (parent.empty()) {
         return std::string(name);
@@ -32,8 +30,12 @@ std::string ClassesKey::Key() const {
     return user != nullptr ? user->classes + below : below;
 }
 
+RegistryLocation ClassesKey::Location() const {
+    return {Root(), Key(), RegistryView::Native};
+}
+
 std::string ClassesKey::KeyText() const {
-    return RootAbbreviation(Root()) + Key();
+    return Location().ShortName();
 }
 
 ClassesKey ClassesKey::Below(std::string_view name) const {
@@ -78,8 +80,9 @@ const ClassesRoot::Listing& ClassesRoot::UserListing(const std::string& upperPat
     RegistryAccess reg(run_);
     reg.SetRoot(user.root);
     if (reg.Open(upperPath.empty() ? user.classes : user.classes + "\\" + upperPath)) {
-        listing.names = reg.SubkeyNames();
-        listing.complete = reg.ListingComplete();
+        NameList names = reg.SubkeyNames();
+        listing.complete = names.complete;
+        listing.names = std::move(names);
         for (const std::string& name : listing.names) {
             listing.upper.insert(UpperCase(name));
         }
@@ -124,20 +127,21 @@ std::vector<ClassesKey> ClassesRoot::Subkeys(std::string_view parent, bool& comp
         if (machineListed != nullptr) {
             *machineListed = true;
         }
-        const std::vector<std::string> names = reg.SubkeyNames();
-        complete = complete && reg.ListingComplete();
+        const NameList names = reg.SubkeyNames();
+        complete = complete && names.complete;
         keys.reserve(names.size());
         for (const std::string& name : names) {
             // On Windows HKCR lists the user's keys too: they come from the user's listing.
             if (user == nullptr || user->upper.count(UpperCase(name)) == 0) {
                 keys.push_back({Join(parent, name), nullptr});
             } else if (hidden != nullptr) {
-                const std::string path = kMachineClasses + "\\" + Join(parent, name);
+                const RegistryLocation stored =
+                    ClassesKey{Join(parent, name), nullptr}.Location().MachineClasses();
                 RegistryAccess machineKey(run_);
-                machineKey.SetRoot(kHklm);
+                machineKey.SetRoot(stored.root);
                 machineKey.SetAccess(platform::kKeyRead);
-                if (machineKey.Open(path)) {
-                    hidden->push_back("HKLM" + path);
+                if (machineKey.Open(stored.key)) {
+                    hidden->push_back(stored.ShortName());
                 }
             }
         }

@@ -35,6 +35,8 @@ struct ClassesKey {
     // The key below Root(), beginning with a backslash ("\X", "\Software\Classes\X" or
     // "\<SID>_Classes\X").
     std::string Key() const;
+    // Root() and Key() as a location.
+    RegistryLocation Location() const;
     // "HKCR\X", "HKCU\Software\Classes\X" or "HKU\<SID>_Classes\X", for people and for the
     // dependent findings.
     std::string KeyText() const;

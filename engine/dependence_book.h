@@ -42,7 +42,7 @@ struct DependenceBook {
     std::vector<std::size_t> candidateOfEntry;
     // Candidates whose key is to be read (`due`), in the order they became due.
     std::vector<std::size_t> due;
-    std::unordered_map<std::string, LaterCandidate> later;       // by LocationKey
+    std::unordered_map<std::string, LaterCandidate> later;       // by identity
     std::unordered_map<std::string, std::uint32_t> removedBelow; // direct subkeys reported
 };
 

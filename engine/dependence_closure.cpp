@@ -1,12 +1,6 @@
 #include "engine/dependence_closure.h"
 
-#include "engine/common_unit.h"
-
 namespace mendrake {
-
-std::string LocationKey(std::string_view location) {
-    return UpperCase(WithoutTrailingBackslashes(location));
-}
 
 namespace {
 
@@ -26,7 +20,7 @@ std::size_t DependenceClosure::Wait(std::vector<std::string> locations) {
     entry.covered.assign(locations.size(), false);
     for (std::size_t target = 0; target < locations.size(); ++target) {
         // Waits for the key and every key above it; one gone already covers it now.
-        const std::string key = LocationKey(locations[target]);
+        const std::string key = LocationIdentity(locations[target]);
         bool covered = false;
         ForEachLevel(key, [&](std::string_view level) {
             covered = covered || removed_.find(level) != removed_.end();
@@ -51,8 +45,15 @@ std::size_t DependenceClosure::Wait(std::vector<std::string> locations) {
     return number;
 }
 
+bool DependenceClosure::Remove(const RegistryLocation& location) {
+    return RemoveIdentity(location.Identity());
+}
+
 bool DependenceClosure::Remove(std::string_view location) {
-    std::string key = LocationKey(location);
+    return RemoveIdentity(LocationIdentity(location));
+}
+
+bool DependenceClosure::RemoveIdentity(std::string key) {
     if (!removed_.insert(key).second) {
         return false;
     }

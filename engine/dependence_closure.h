@@ -8,6 +8,7 @@
 #pragma once
 
 #include "engine/ansi_text.h"
+#include "engine/registry_location.h"
 
 #include <cstddef>
 #include <functional>
@@ -19,9 +20,6 @@
 
 namespace mendrake {
 
-// Upper-cased location text without trailing backslashes, as the closure compares locations.
-std::string LocationKey(std::string_view location);
-
 namespace detail {
 
 // Hashes text of any string type alike, so that a look-up by a part of a string needs no copy.
@@ -32,21 +30,25 @@ struct TextHash {
     }
 };
 
-// Upper-cased locations (LocationKey), looked up by parts of a location without copies.
+// Identities of locations (RegistryLocation::Identity), looked up by parts of one without
+// copies.
 using LocationSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
 
 } // namespace detail
 
-// Whether `location` or a key above it is in `removed` (upper-cased locations).
+// Whether `location` (a short name, as DependsOn holds it) or a key above it is in `removed`
+// (identities of locations, RegistryLocation::Identity).
 template <typename Set> bool LocationCovered(const Set& removed, std::string_view location);
 
 class DependenceClosure {
   public:
-    // Adds an entry waiting on `locations` (in the form of TItem::KeyText); gives its number,
+    // Adds an entry waiting on `locations` (short names, as TItem::KeyText and DependsOn hold
+    // them); gives its number,
     // 0, 1, ... in the order entries are added. Ready at once when every location is gone.
     std::size_t Wait(std::vector<std::string> locations);
     // The key at `location` goes; entries it completes become ready. False when it had gone
     // already.
+    bool Remove(const RegistryLocation& location);
     bool Remove(std::string_view location);
     // Whether the key at `location`, or a key above it, has gone.
     bool Covered(std::string_view location) const;
@@ -58,6 +60,8 @@ class DependenceClosure {
     const std::string& FirstKept(std::size_t entry) const;
 
   private:
+    bool RemoveIdentity(std::string key);
+
     struct Entry {
         std::vector<std::string> locations;
         std::vector<bool> covered; // per location: it or a key above it has gone
@@ -73,7 +77,7 @@ class DependenceClosure {
     // notes thousands of references that never come to depend on anything removed. A deque of
     // entries would do as well; a vector keeps them together.
     std::vector<Entry> entries_;
-    // LocationKey of a key -> the locations of entries that its going covers (the key's own
+    // The identity of a key -> the locations of entries that its going covers (the key's own
     // and those of keys below it).
     std::unordered_map<std::string, std::vector<Waiter>, detail::TextHash, std::equal_to<>>
         waiting_;
@@ -81,7 +85,7 @@ class DependenceClosure {
 };
 
 template <typename Set> bool LocationCovered(const Set& removed, std::string_view location) {
-    const std::string upper = LocationKey(location);
+    const std::string upper = LocationIdentity(location);
     std::size_t end = upper.size();
     while (end != 0 && end != std::string::npos) {
         if (removed.find(std::string_view(upper.data(), end)) != removed.end()) {

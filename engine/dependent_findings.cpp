@@ -3,17 +3,12 @@
 #include "engine/ansi_text.h"
 
 #include "engine/common_unit.h"
-#include "engine/registry_views.h"
 
 #include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
 namespace mendrake {
-
-std::string DeletedLocation(const TItem& issue) {
-    return RootAbbreviation(issue.RootKey) + issue.Key;
-}
 
 namespace {
 
@@ -37,14 +32,14 @@ EmptiedKeyWaitsOn(TItem& finding, const std::vector<std::string>& values,
     if (subkeys.empty() || !std::all_of(values.begin(), values.end(), describesOnly)) {
         return std::nullopt;
     }
-    const std::string location = DeletedLocation(finding);
+    const RegistryLocation location = RegistryLocation::OfIssue(finding);
     // After the fix it holds none of its subkeys, and its values say nothing on their own.
     finding.Evidence.push_back(Tested(kTestedKey, finding.KeyText,
                                       values.empty() ? kAnswerNoValues : kAnswerDescriptionsOnly));
     std::vector<std::string> dependsOn;
     dependsOn.reserve(subkeys.size());
     for (const std::string& name : subkeys) {
-        dependsOn.push_back(location + "\\" + name);
+        dependsOn.push_back(location.Child(name).ShortName());
     }
     return dependsOn;
 }
@@ -57,12 +52,12 @@ EmptiedKeyReadWaitsOn(RegistryAccess& reg, TItem& finding,
     if (!reg.Open(finding.Key)) {
         return std::nullopt;
     }
-    const std::vector<std::string> values = reg.ValueNames();
-    if (!reg.ListingComplete() || !std::all_of(values.begin(), values.end(), describesOnly)) {
+    const NameList values = reg.ValueNames();
+    if (!values.complete || !std::all_of(values.begin(), values.end(), describesOnly)) {
         return std::nullopt;
     }
-    const std::vector<std::string> subkeys = reg.SubkeyNames();
-    if (!reg.ListingComplete()) {
+    const NameList subkeys = reg.SubkeyNames();
+    if (!subkeys.complete) {
         return std::nullopt;
     }
     return EmptiedKeyWaitsOn(finding, values, subkeys, describesOnly);
@@ -109,12 +104,12 @@ bool AllReportedForDeletion(AnalysisRun& run, const std::vector<std::string>& lo
                        [&](const std::string& location) { return closure.Covered(location); });
 }
 
-void NoteKeyRemoval(AnalysisRun& run, std::string_view location) {
+void NoteKeyRemoval(AnalysisRun& run, const RegistryLocation& location) {
     detail::DependenceBook& book = run.Dependents();
     if (!book.closure.Remove(location)) {
         return;
     }
-    std::string key = LocationKey(location);
+    std::string key = location.Identity();
     const std::size_t cut = FindLastCharacter(key, "\\");
     if (cut == std::string::npos) {
         return;
@@ -138,7 +133,7 @@ void NoteEmptiedKeyLater(AnalysisRun& run, TItem finding, std::uint32_t subkeys,
     if (subkeys == 0) {
         return;
     }
-    std::string key = LocationKey(DeletedLocation(finding));
+    std::string key = RegistryLocation::OfIssue(finding).Identity();
     if (const auto below = book.removedBelow.find(key);
         below != book.removedBelow.end() && below->second >= subkeys) {
         // Every subkey it had is going already: look at it now.
@@ -151,9 +146,9 @@ void NoteEmptiedKeyLater(AnalysisRun& run, TItem finding, std::uint32_t subkeys,
                                                                        std::move(describesOnly)});
 }
 
-std::optional<std::uint32_t> WaitingKeySubkeys(AnalysisRun& run, std::string_view location) {
+std::optional<std::uint32_t> WaitingKeySubkeys(AnalysisRun& run, const RegistryLocation& location) {
     const detail::DependenceBook& book = run.Dependents();
-    const auto waiting = book.later.find(LocationKey(location));
+    const auto waiting = book.later.find(location.Identity());
     if (waiting == book.later.end()) {
         return std::nullopt;
     }
@@ -239,7 +234,7 @@ void AppendDependentFindings(AnalysisRun& run) {
             TItem f = std::move(candidate.finding);
             // A key that goes anyway (reported by a check of its own, or below a key that
             // goes) needs no second finding.
-            if (f.DeleteKey && book.closure.Covered(DeletedLocation(f))) {
+            if (f.DeleteKey && book.closure.Covered(RegistryLocation::OfIssue(f).ShortName())) {
                 continue;
             }
             if (candidate.withoutSubkeys && !HasNoSubkeys(run, f)) {

@@ -12,10 +12,12 @@
 // was deleted by the same fix (ticked and done), so unticking a class keeps its dependents.
 #pragma once
 
+#include "engine/ansi_text.h"
 #include "engine/analysis_run.h"
 #include "engine/dependence_closure.h"
 #include "engine/issue_model.h"
 #include "engine/registry_access.h"
+#include "engine/registry_location.h"
 
 #include <functional>
 #include <optional>
@@ -41,10 +43,6 @@ enum class WhenReady {
 void NoteDependentFinding(AnalysisRun& run, TItem finding, std::vector<std::string> dependsOn,
                           WhenReady check = WhenReady::Stands);
 
-// The location of the key a registry finding deletes: its root's abbreviation and Key
-// ("HKCR\X\Shell\open"), the form of the locations in DependsOn.
-std::string DeletedLocation(const TItem& issue);
-
 // Notes `finding` (which deletes its key, RootKey and Key) as a key the fix leaves empty once
 // every subkey it has now is deleted, when each of its values is one that `describesOnly`
 // accepts (a name or description that is of no use alone). Opens the key with `reg`. False
@@ -65,9 +63,9 @@ bool NoteEmptiedKeyListed(AnalysisRun& run, TItem finding, const std::vector<std
 void NoteEmptiedKeyLater(AnalysisRun& run, TItem finding, std::uint32_t subkeys,
                          std::function<bool(const std::string& valueName)> describesOnly);
 
-// The subkey count of the key at `location` (DeletedLocation form) as NoteEmptiedKeyLater was
-// told it in this run, while the key waits there; nothing otherwise.
-std::optional<std::uint32_t> WaitingKeySubkeys(AnalysisRun& run, std::string_view location);
+// The subkey count of the key at `location` as NoteEmptiedKeyLater was told it in this run,
+// while the key waits there; nothing otherwise.
+std::optional<std::uint32_t> WaitingKeySubkeys(AnalysisRun& run, const RegistryLocation& location);
 
 // Values of a classes key that only describe it (the default value, EditFlags,
 // FriendlyTypeName and the like): a key holding nothing else is of no use without its subkeys.
@@ -84,9 +82,9 @@ DescriptionRule DescriptionRuleOf(std::string_view classesPath);
 bool AllReportedForDeletion(AnalysisRun& run, const std::vector<std::string>& locations);
 
 // Notes that the key at `location` is reported for deletion in `run`.
-void NoteKeyRemoval(AnalysisRun& run, std::string_view location);
+void NoteKeyRemoval(AnalysisRun& run, const RegistryLocation& location);
 
-// Appends (AnalysisRun::Append) every noted finding whose keys are all reported for deletion
+// Appends (through AppendIssue) every noted finding whose keys are all reported for deletion
 // by now, again and again until none is added, as one dependent finding may empty another
 // key. Runs at the end of each category's scan. The keys noted for later whose subkeys may all
 // be going are read here, not while findings are appended: appending opens no key.

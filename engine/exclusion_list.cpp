@@ -1,30 +1,19 @@
 #include "engine/exclusion_list.h"
 
 #include "engine/ansi_text.h"
+#include "engine/registry_location.h"
 #include "platform/platform.h"
 
-#include <array>
 #include <utility>
 
 namespace mendrake {
 
 namespace {
 
-struct RootName {
-    std::string_view full;
-    std::string_view abbreviation;
-};
-constexpr std::array<RootName, 4> kRootNames = {{
-    {"HKEY_CLASSES_ROOT", "HKCR"},
-    {"HKEY_CURRENT_USER", "HKCU"},
-    {"HKEY_LOCAL_MACHINE", "HKLM"},
-    {"HKEY_USERS", "HKU"},
-}};
-
 // The registry editor's address bar puts this in front of every root.
 constexpr std::string_view kComputerPrefix = "Computer\\";
 
-// Letter case of the ASCII names above: plain text rules, no locale.
+// Letter case of the ASCII prefix above: plain text rules, no locale.
 bool EqualAsciiIgnoreCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) {
         return false;
@@ -36,13 +25,6 @@ bool EqualAsciiIgnoreCase(std::string_view a, std::string_view b) {
         }
     }
     return true;
-}
-
-// Whether `entry` begins with the name `root` followed by a backslash or nothing.
-bool StartsWithRoot(std::string_view entry, std::string_view root) {
-    return entry.size() >= root.size() &&
-           (entry.size() == root.size() || entry[root.size()] == '\\') &&
-           EqualAsciiIgnoreCase(entry.substr(0, root.size()), root);
 }
 
 // "C:" or "C:\..." with a letter for the drive.
@@ -80,46 +62,23 @@ std::string IssuePlace(std::string_view keyText, std::string_view value) {
     return place;
 }
 
-// Whether `upper` begins with `prefix` followed by a backslash or nothing.
-bool StartsWithLevel(std::u16string_view upper, std::u16string_view prefix) {
-    return upper.size() >= prefix.size() && upper.substr(0, prefix.size()) == prefix &&
-           (upper.size() == prefix.size() || upper[prefix.size()] == u'\\');
-}
-
-// `upper` (an upper-cased location) in a user's hive below HKEY_USERS ("HKU\<SID>\X", or the
-// user's classes "HKU\<SID>_CLASSES\X") as HKCU spells the same place for the running
-// account, so that an entry written for HKCU applies to every user's matching location. Empty
-// for any other location.
-std::u16string UserPlaceAsCurrentUser(std::u16string_view upper) {
-    constexpr std::u16string_view users = u"HKU\\";
-    if (!StartsWithLevel(upper, u"HKU") || upper.size() <= users.size()) {
-        return {};
-    }
-    const std::size_t end = std::min(upper.find(u'\\', users.size()), upper.size());
-    const std::u16string_view hive = upper.substr(users.size(), end - users.size());
-    constexpr std::u16string_view classes = u"_CLASSES";
-    const bool isClasses =
-        hive.size() > classes.size() && hive.substr(hive.size() - classes.size()) == classes;
-    return std::u16string(isClasses ? u"HKCU\\SOFTWARE\\CLASSES" : u"HKCU") +
-           std::u16string(upper.substr(end));
-}
-
-// `upper` (an upper-cased location) with a classes key's physical spelling turned into its
-// HKCR one.
-std::u16string ClassesSpelledAsMerged(std::u16string upper) {
-    for (const std::u16string_view physical : {std::u16string_view(u"HKCU\\SOFTWARE\\CLASSES"),
-                                               std::u16string_view(u"HKLM\\SOFTWARE\\CLASSES")}) {
-        if (StartsWithLevel(upper, physical)) {
-            upper.replace(0, physical.size(), u"HKCR");
-            break;
-        }
-    }
-    return upper;
-}
-
-// A location as the set compares it.
+// A location (a short name, a folder or a file) as the set compares it: upper-cased as the
+// registry and the file system compare names, a classes key as HKCR names it (the merged view
+// that holds both the user's and the machine's).
 std::u16string ComparedLocation(std::string_view location) {
-    return ClassesSpelledAsMerged(platform::Os().OrdinalUpperCase(location));
+    const std::optional<RegistryLocation> key = RegistryLocation::Named(location);
+    return platform::Os().OrdinalUpperCase(key ? key->MergedClasses().ShortName()
+                                               : std::string(location));
+}
+
+// A location in a user's hive below HKEY_USERS as the set compares the same place for the
+// running account (RegistryLocation::AsCurrentUser), so that an entry written for HKCU applies
+// to every user's matching location. Empty for any other location.
+std::u16string ComparedAsCurrentUser(std::string_view location) {
+    const std::optional<RegistryLocation> key = RegistryLocation::Named(location);
+    const std::optional<RegistryLocation> user = key ? key->AsCurrentUser() : std::nullopt;
+    return user ? platform::Os().OrdinalUpperCase(user->MergedClasses().ShortName())
+                : std::u16string();
 }
 
 } // namespace
@@ -130,12 +89,9 @@ std::optional<std::string> ShortExclusionEntry(std::string_view entry) {
         EqualAsciiIgnoreCase(entry.substr(0, kComputerPrefix.size()), kComputerPrefix)) {
         entry.remove_prefix(kComputerPrefix.size());
     }
-    for (const RootName& root : kRootNames) {
-        for (std::string_view name : {root.full, root.abbreviation}) {
-            if (StartsWithRoot(entry, name)) {
-                return std::string(root.abbreviation) + std::string(entry.substr(name.size()));
-            }
-        }
+    if (const std::optional<RegistryLocation> key =
+            RegistryLocation::Named(entry, platform::RootSpelling::Either)) {
+        return key->ShortName();
     }
     if (IsDrivePath(entry) || IsSharePath(entry)) {
         return std::string(entry);
@@ -183,26 +139,24 @@ bool ExclusionMatcher::HoldsBelow(std::string_view keyText) const {
     if (above_.empty()) {
         return false;
     }
-    const std::u16string upper =
-        platform::Os().OrdinalUpperCase(WithoutTrailingBackslashes(keyText));
-    if (above_.find(ClassesSpelledAsMerged(upper)) != above_.end()) {
+    const std::string_view place = WithoutTrailingBackslashes(keyText);
+    if (above_.find(ComparedLocation(place)) != above_.end()) {
         return true;
     }
-    const std::u16string asCurrentUser = UserPlaceAsCurrentUser(upper);
-    return !asCurrentUser.empty() &&
-           above_.find(ClassesSpelledAsMerged(asCurrentUser)) != above_.end();
+    const std::u16string asCurrentUser = ComparedAsCurrentUser(place);
+    return !asCurrentUser.empty() && above_.find(asCurrentUser) != above_.end();
 }
 
 bool ExclusionMatcher::Covers(std::string_view keyText, std::string_view value) const {
     if (locations_.empty()) {
         return false;
     }
-    const std::u16string upper = platform::Os().OrdinalUpperCase(IssuePlace(keyText, value));
-    if (CoversPlace(ClassesSpelledAsMerged(upper))) {
+    const std::string place = IssuePlace(keyText, value);
+    if (CoversPlace(ComparedLocation(place))) {
         return true;
     }
-    const std::u16string asCurrentUser = UserPlaceAsCurrentUser(upper);
-    return !asCurrentUser.empty() && CoversPlace(ClassesSpelledAsMerged(asCurrentUser));
+    const std::u16string asCurrentUser = ComparedAsCurrentUser(place);
+    return !asCurrentUser.empty() && CoversPlace(asCurrentUser);
 }
 
 bool ExclusionMatcher::CoversPlace(std::u16string_view whole) const {

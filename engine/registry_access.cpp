@@ -3,6 +3,7 @@
 #include "engine/ansi_text.h"
 #include "engine/error.h"
 #include "engine/analysis_run.h"
+#include "engine/key_opening.h"
 #include "engine/scan_stats.h"
 
 #include <algorithm>
@@ -49,8 +50,8 @@ bool RegistryAccess::Open(std::string_view path) {
     if (!path.empty() && path.front() == '\\') {
         path.remove_prefix(1);
         newPath = std::string(path);
-    } else if (key_ != 0) {
-        parent = key_;
+    } else if (key_) {
+        parent = key_.get();
         newPath = path.empty()
                       ? path_
                       : (path_.empty() ? std::string(path) : path_ + "\\" + std::string(path));
@@ -66,14 +67,33 @@ bool RegistryAccess::Open(std::string_view path) {
     if (openStatus_ != platform::kSuccess) {
         return false;
     }
-    Close();
-    key_ = opened;
-    path_ = std::move(newPath);
+    Adopt(platform::OwnedKey(opened), std::move(newPath));
     return true;
 }
 
+bool RegistryAccess::OpenAt(const RegistryLocation& location) {
+    if (run_ != nullptr) {
+        run_->CheckStop();
+    }
+    KeyOpening opening = OpenKey(location, access_);
+    Stats.keysOpened += opening.calls;
+    openStatus_ = opening.status;
+    if (!opening.Opened()) {
+        return false;
+    }
+    root_ = location.root;
+    Adopt(std::move(opening.key), std::string(location.Path()));
+    return true;
+}
+
+void RegistryAccess::Adopt(platform::OwnedKey opened, std::string path) {
+    Close();
+    key_ = std::move(opened);
+    path_ = std::move(path);
+}
+
 bool RegistryAccess::OpenBelow(const RegistryAccess& parent, std::string_view path) {
-    if (parent.key_ == 0) {
+    if (!parent.key_) {
         openStatus_ = platform::kInvalidHandle;
         return false;
     }
@@ -82,30 +102,25 @@ bool RegistryAccess::OpenBelow(const RegistryAccess& parent, std::string_view pa
     }
     Hkey opened = 0;
     ++Stats.keysOpened;
-    openStatus_ = Os().OpenKey(parent.key_, path, access_, opened);
+    openStatus_ = Os().OpenKey(parent.key_.get(), path, access_, opened);
     if (openStatus_ != platform::kSuccess) {
         return false;
     }
     std::string newPath = parent.path_.empty() ? std::string() : parent.path_ + "\\";
     newPath += path;
-    Close();
     root_ = parent.root_;
-    key_ = opened;
-    path_ = std::move(newPath);
+    Adopt(platform::OwnedKey(opened), std::move(newPath));
     return true;
 }
 
 void RegistryAccess::Close() {
-    if (key_ != 0) {
-        Os().CloseKey(key_);
-        key_ = 0;
-    }
+    key_.reset();
     path_.clear();
     ForgetValue();
 }
 
 std::string RegistryAccess::KeyIdentity() {
-    return key_ == 0 ? std::string() : Os().KeyIdentity(key_);
+    return key_ ? Os().KeyIdentity(key_.get()) : std::string();
 }
 
 KeyListing RegistryAccess::List(ListingKind kind) {
@@ -113,9 +128,10 @@ KeyListing RegistryAccess::List(ListingKind kind) {
     const bool withData = kind == ListingKind::ValuesWithData;
     KeyListing listing;
     listing.status = platform::kInvalidHandle;
-    if (key_ == 0) {
+    if (!key_) {
         return listing;
     }
+    const Hkey key = key_.get();
     std::string name;
     // The count is asked for only when an index fails: a listing without errors costs nothing
     // more. Up to that count a failing index (a name too long for the ANSI buffer in a
@@ -133,13 +149,13 @@ KeyListing RegistryAccess::List(ListingKind kind) {
     for (std::uint32_t i = 0;; ++i) {
         bool lossy = false;
         // Every value listing reads the data as well: one call per value either way.
-        long status = subkeys ? Os().EnumKey(key_, i, name, lossy)
-                              : Os().EnumValue(key_, i, name, lossy, &value);
+        long status = subkeys ? Os().EnumKey(key, i, name, lossy)
+                              : Os().EnumValue(key, i, name, lossy, &value);
         const bool dataRead = !subkeys && status == platform::kSuccess;
         if (!subkeys && status == platform::kMoreData) {
             // The data may be what failed (it kept growing between the calls): the name alone
             // keeps the entry in the listing, and the caller's query says why.
-            status = Os().EnumValue(key_, i, name, lossy);
+            status = Os().EnumValue(key, i, name, lossy);
         }
         if (status == platform::kSuccess) {
             KeyListing::Entry& entry = listing.entries.emplace_back();
@@ -169,7 +185,7 @@ KeyListing RegistryAccess::List(ListingKind kind) {
         }
         if (!count) {
             std::uint32_t keyCount = 0, valueCount = 0;
-            const bool known = Os().QueryInfoKey(key_, keyCount, valueCount) == platform::kSuccess;
+            const bool known = Os().QueryInfoKey(key, keyCount, valueCount) == platform::kSuccess;
             count = !known ? 0 : subkeys ? keyCount : valueCount;
         }
         if (i + 1 >= *count) {
@@ -194,8 +210,8 @@ KeyListing RegistryAccess::List(ListingKind kind) {
     return listing;
 }
 
-std::vector<std::string> RegistryAccess::UsableNames(const KeyListing& listing) {
-    std::vector<std::string> names;
+NameList RegistryAccess::UsableNames(const KeyListing& listing) {
+    NameList names;
     names.reserve(listing.entries.size());
     bool anyLossy = false;
     for (const KeyListing::Entry& entry : listing.entries) {
@@ -207,7 +223,8 @@ std::vector<std::string> RegistryAccess::UsableNames(const KeyListing& listing) 
     }
     // A name left out is a name missing from the list: a check that reports what is absent
     // from it must not take it as whole.
-    listingComplete_ = listing.Complete() && !anyLossy;
+    names.complete = listing.Complete() && !anyLossy;
+    listingComplete_ = names.complete;
     return names;
 }
 
@@ -223,8 +240,8 @@ KeyListing RegistryAccess::ValueListingWithData() {
     return List(ListingKind::ValuesWithData);
 }
 
-std::vector<std::string> RegistryAccess::SubkeyNames() {
-    if (key_ == 0) {
+NameList RegistryAccess::SubkeyNames() {
+    if (!key_) {
         listingComplete_ = false;
         return {};
     }
@@ -235,31 +252,30 @@ std::vector<std::string> RegistryAccess::SubkeyNames() {
         const auto& listings = memory->rootListings;
         if (auto listed = listings.find(root_); listed != listings.end()) {
             listingComplete_ = true;
-            return listed->second;
+            return NameList{listed->second, true};
         }
     }
     const KeyListing listing = List(ListingKind::Subkeys);
-    std::vector<std::string> names = UsableNames(listing);
+    NameList names = UsableNames(listing);
     if (isRoot && listing.Complete()) {
         memory->rootListings[root_] = names;
     }
     return names;
 }
 
-std::vector<std::string> RegistryAccess::KeptSubkeyNames() {
+NameList RegistryAccess::KeptSubkeyNames() {
     detail::RunMemory* memory = run_ != nullptr ? run_->Memory() : nullptr;
-    if (key_ == 0 || memory == nullptr) {
+    if (!key_ || memory == nullptr) {
         return SubkeyNames();
     }
-    // "X\" opens the same key as "X".
-    const std::string_view path = WithoutTrailingBackslashes(path_);
-    std::string id = std::to_string(root_) + "\\" + std::string(path);
+    // "X\" opens the same key as "X": the identity leaves trailing backslashes out.
+    std::string id = Location().Identity();
     if (auto kept = memory->keptListings.find(id); kept != memory->keptListings.end()) {
         listingComplete_ = true;
-        return kept->second;
+        return NameList{kept->second, true};
     }
-    std::vector<std::string> names = SubkeyNames();
-    if (listingComplete_) {
+    NameList names = SubkeyNames();
+    if (names.complete) {
         memory->keptListings.emplace(std::move(id), names);
     }
     return names;
@@ -267,9 +283,9 @@ std::vector<std::string> RegistryAccess::KeptSubkeyNames() {
 
 std::optional<std::string> RegistryAccess::SubkeyNamed(std::string_view upperName) {
     std::string name;
-    for (std::uint32_t i = 0; key_ != 0; ++i) {
+    for (std::uint32_t i = 0; key_; ++i) {
         bool lossy = false;
-        if (Os().EnumKey(key_, i, name, lossy) != platform::kSuccess) {
+        if (Os().EnumKey(key_.get(), i, name, lossy) != platform::kSuccess) {
             break;
         }
         if (!lossy && UpperCaseAscii(name) == upperName) {
@@ -279,8 +295,8 @@ std::optional<std::string> RegistryAccess::SubkeyNamed(std::string_view upperNam
     return std::nullopt;
 }
 
-std::vector<std::string> RegistryAccess::ValueNames() {
-    if (key_ == 0) {
+NameList RegistryAccess::ValueNames() {
+    if (!key_) {
         listingComplete_ = false;
         return {};
     }
@@ -289,7 +305,7 @@ std::vector<std::string> RegistryAccess::ValueNames() {
 
 void RegistryAccess::QueryCounts() {
     std::uint32_t subkeys = 0, values = 0;
-    if (Os().QueryInfoKey(key_, subkeys, values) != platform::kSuccess) {
+    if (Os().QueryInfoKey(key_.get(), subkeys, values) != platform::kSuccess) {
         subkeys = values = 0;
     }
     subkeys_ = subkeys;
@@ -298,7 +314,7 @@ void RegistryAccess::QueryCounts() {
 }
 
 std::uint32_t RegistryAccess::SubkeyCount() {
-    if (key_ == 0) {
+    if (!key_) {
         return 0;
     }
     if (!subkeysKnown_) {
@@ -308,7 +324,7 @@ std::uint32_t RegistryAccess::SubkeyCount() {
 }
 
 std::uint32_t RegistryAccess::ValueCount() {
-    if (key_ == 0) {
+    if (!key_) {
         return 0;
     }
     if (!valuesKnown_) {
@@ -355,7 +371,7 @@ const platform::RegValue* RegistryAccess::Listed(std::string_view name, bool& ab
 }
 
 const platform::RegValue* RegistryAccess::Query(std::string_view name) {
-    if (key_ == 0) {
+    if (!key_) {
         return nullptr;
     }
     bool absent = false;
@@ -370,7 +386,7 @@ const platform::RegValue* RegistryAccess::Query(std::string_view name) {
     if (!cachedValid_ || cachedName_ != name) {
         ++Stats.valueQueries;
         cachedValue_ = {};
-        cachedStatus_ = Os().QueryValue(key_, name, cachedValue_);
+        cachedStatus_ = Os().QueryValue(key_.get(), name, cachedValue_);
         cachedName_ = std::string(name);
         cachedValid_ = true;
     }
@@ -454,7 +470,7 @@ std::optional<platform::RegValue> RegistryAccess::RawValue(std::string_view name
 
 std::optional<platform::RegValue> RegistryAccess::RawValue(std::string_view name, long& status) {
     std::optional<platform::RegValue> value = RawValue(name);
-    status = key_ == 0 ? platform::kInvalidHandle : lastStatus_;
+    status = key_ ? lastStatus_ : platform::kInvalidHandle;
     return value;
 }
 
@@ -475,17 +491,18 @@ void RegistryAccess::RemoveSubkeys(Hkey key, int depth) {
 }
 
 bool RegistryAccess::RemoveTree(Hkey parent, const std::string& subkey, int depth) {
-    Hkey key = 0;
-    if (depth < kMaxKeyDepth &&
-        Os().OpenKey(parent, subkey, platform::kKeyAllAccess, key) == platform::kSuccess) {
-        RemoveSubkeys(key, depth);
-        Os().CloseKey(key);
+    if (depth < kMaxKeyDepth) {
+        platform::OwnedKey key;
+        if (Os().OpenKey(parent, subkey, platform::kKeyAllAccess, *key.put()) ==
+            platform::kSuccess) {
+            RemoveSubkeys(key.get(), depth); // closed before the key itself goes
+        }
     }
     return Os().DeleteKey(parent, subkey) == platform::kSuccess;
 }
 
 bool RegistryAccess::RemoveOpenKey() {
-    if (key_ == 0 || path_.empty()) {
+    if (!key_ || path_.empty()) {
         return false; // a root is never deleted
     }
     // Most keys hold no subkeys and go in one call; the system refuses a key with subkeys, which
@@ -495,7 +512,7 @@ bool RegistryAccess::RemoveOpenKey() {
         Close();
         return true;
     }
-    RemoveSubkeys(key_, 0);
+    RemoveSubkeys(key_.get(), 0);
     const std::string path = path_;
     Close();
     return Os().DeleteKey(root_, path) == platform::kSuccess;
@@ -506,8 +523,8 @@ bool RegistryAccess::RemoveKey(std::string_view path) {
     Hkey parent = root_;
     if (!path.empty() && path.front() == '\\') {
         path.remove_prefix(1);
-    } else if (key_ != 0) {
-        parent = key_;
+    } else if (key_) {
+        parent = key_.get();
     }
     if (path.empty()) {
         return false; // a key cannot delete itself through an empty name
@@ -517,7 +534,7 @@ bool RegistryAccess::RemoveKey(std::string_view path) {
 
 bool RegistryAccess::RemoveValue(std::string_view name) {
     ForgetValue();
-    return key_ != 0 && Os().DeleteValue(key_, name) == platform::kSuccess;
+    return key_ && Os().DeleteValue(key_.get(), name) == platform::kSuccess;
 }
 
 } // namespace mendrake

@@ -1,6 +1,8 @@
 // The registry access object every scanner, the export and the fix use.
 #pragma once
 
+#include "engine/registry_location.h"
+#include "platform/owned.h"
 #include "platform/platform.h"
 
 #include <cstdint>
@@ -29,6 +31,14 @@ struct KeyListing {
     bool Complete() const { return status == platform::kNoMoreItems; }
 };
 
+// The names of one listing of a key's subkeys or values, with whether they are every name the
+// key holds: the listing ran to ERROR_NO_MORE_ITEMS, no index failed on the way and no name
+// was left out. A check that reports what is absent from a list must not trust an incomplete
+// one.
+struct NameList : std::vector<std::string> {
+    bool complete = false;
+};
+
 class AnalysisRun;
 
 class RegistryAccess {
@@ -52,6 +62,10 @@ class RegistryAccess {
     // any other path from the open key if there is one, else from the root. On failure the
     // previously open key stays open.
     bool Open(std::string_view path);
+    // Opens the key at `location` from its root with this object's access, one name at a time
+    // when the whole path is too long for one call (OpenKey); the location's root becomes this
+    // object's root. False, with the previously open key kept, as for Open.
+    bool OpenAt(const RegistryLocation& location);
     // Opens `path` below the key open in `parent` (same root, this object's access): a short
     // path from an open key costs the registry less than the whole path from the root, and
     // `parent` stays open for the next. False, with this object's key kept, as for Open.
@@ -59,31 +73,32 @@ class RegistryAccess {
     // The platform's answer to the last Open (kSuccess, kFileNotFound, kAccessDenied ...).
     long OpenStatus() const { return openStatus_; }
     void Close();
-    bool IsOpen() const { return key_ != 0; }
+    bool IsOpen() const { return static_cast<bool>(key_); }
     // The full name of the physical key that is open (see Platform::KeyIdentity); empty when
     // none is open or the platform cannot tell.
     std::string KeyIdentity();
     // The open key's path below the root, without a leading backslash.
     const std::string& CurrentPath() const { return path_; }
+    // The open key's location (the root alone when none is open).
+    RegistryLocation Location() const { return RegistryLocation::Below(root_, path_); }
 
     // The names the scanners walk; a name that is not the entry's real one (see KeyListing) is
-    // left out, so that no entry is judged or deleted by another's name. Listings pass over an
-    // index that fails, up to the count the key reports, so that one name that cannot be read
-    // does not hide the names after it.
-    std::vector<std::string> SubkeyNames();
-    std::vector<std::string> ValueNames(); // the default value is listed as ""
+    // left out, so that no entry is judged or deleted by another's name, and the listing is
+    // then not complete. Listings pass over an index that fails, up to the count the key
+    // reports, so that one name that cannot be read does not hide the names after it.
+    NameList SubkeyNames();
+    NameList ValueNames(); // the default value is listed as ""
     // The name of the subkey whose upper-cased ASCII name is `upperName`, as the key holds it;
     // the listing stops there. Nothing when there is none or the listing fails first.
     std::optional<std::string> SubkeyNamed(std::string_view upperName);
     // SubkeyNames of a key that several checks of the run walk (the Uninstall lists): a
     // complete listing is kept for the rest of the run.
-    std::vector<std::string> KeptSubkeyNames();
+    NameList KeptSubkeyNames();
     // Reads every value of the open key in one listing (one call per value), for a check that
     // reads several of them: the reads that follow cost nothing.
     void ReadValues() { List(ListingKind::Values); }
-    // Whether the last SubkeyNames or ValueNames holds every name of the key: it ran to
-    // ERROR_NO_MORE_ITEMS, no index failed on the way and no name was left out. A check that
-    // reports what is absent from a list must not trust an incomplete one.
+    // Whether the last SubkeyNames or ValueNames was complete. The NameList a listing gives
+    // says the same of itself, and is what a check reads: it cannot be asked of another listing.
     bool ListingComplete() const { return listingComplete_; }
     // Every name, lossy ones too, and whether the listing ran to its end: for a copy that must
     // know it holds everything.
@@ -132,7 +147,9 @@ class RegistryAccess {
     // The listed value answering `name` without a call, or nullptr when only a query can tell.
     const platform::RegValue* Listed(std::string_view name, bool& absent) const;
     // The listing's names without the lossy ones; sets listingComplete_.
-    std::vector<std::string> UsableNames(const KeyListing& listing);
+    NameList UsableNames(const KeyListing& listing);
+    // Takes `opened` (a key at `path` below the root) as the open key.
+    void Adopt(platform::OwnedKey opened, std::string path);
     bool RemoveTree(platform::Hkey parent, const std::string& subkey, int depth);
     void RemoveSubkeys(platform::Hkey key, int depth);
 
@@ -140,7 +157,7 @@ class RegistryAccess {
     std::uint32_t root_ = static_cast<std::uint32_t>(platform::kCurrentUser);
     std::uint32_t access_ = platform::kKeyAllAccess;
     long openStatus_ = platform::kSuccess;
-    platform::Hkey key_ = 0;
+    platform::OwnedKey key_;
     std::string path_;
     // The last value query of the open key: HasValue, ValueKindOf and ReadText on one name in a
     // row cost one server call.

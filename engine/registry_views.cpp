@@ -11,8 +11,6 @@ namespace mendrake {
 
 namespace {
 
-const std::string kWow64Node = "Wow6432Node";
-
 // Whether `text` begins with `prefix`, letters a to z compared without regard to case.
 bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() &&
@@ -29,35 +27,20 @@ std::string IdentityOf(std::uint32_t root, const std::string& key, bool& exists)
 
 } // namespace
 
-std::string RootAbbreviation(std::uint32_t root) {
-    switch (root) {
-    case kHkcr:
-        return "HKCR";
-    case kHkcu:
-        return "HKCU";
-    case kHklm:
-        return "HKLM";
-    case kHku:
-        return "HKU";
-    default:
-        return {};
-    }
-}
-
 ViewArea UserArea(const UserScope& user, std::string_view below) {
     return ViewArea{user.root, user.Key(below), RegistryView::Native, {}};
 }
 
 std::string ViewArea::KeyText() const {
-    return RootAbbreviation(root) + key;
+    return Location().ShortName();
 }
 
 std::string ViewArea::Subkey(std::string_view name) const {
-    return name.empty() ? key : key + "\\" + std::string(name);
+    return name.empty() ? key : Location().Child(name).key;
 }
 
 std::string ViewArea::SubkeyText(std::string_view name) const {
-    return RootAbbreviation(root) + Subkey(name);
+    return name.empty() ? KeyText() : Location().Child(name).ShortName();
 }
 
 bool ViewArea::Holds(RegistryAccess& reg) const {
@@ -72,27 +55,20 @@ bool ViewArea::Holds(RegistryAccess& reg) const {
 }
 
 std::string Wow64TwinKey(std::uint32_t root, std::string_view key) {
-    if (root == kHkcr) {
-        return "\\" + kWow64Node + std::string(key);
-    }
-    const std::string_view software = "\\Software";
-    if (root == kHklm && StartsWithIgnoreCase(key, software) &&
-        (key.size() == software.size() || key[software.size()] == '\\')) {
-        return std::string(key.substr(0, software.size())) + "\\" + kWow64Node +
-               std::string(key.substr(software.size()));
-    }
-    return {};
+    const std::optional<RegistryLocation> twin =
+        RegistryLocation{root, std::string(key), RegistryView::Native}.Wow64Twin();
+    return twin ? twin->key : std::string();
 }
 
 std::vector<ViewArea> BothViews(std::uint32_t root, std::string_view key) {
     ViewArea native{root, std::string(key), RegistryView::Native, {}};
-    const std::string twinKey = Wow64TwinKey(root, key);
-    if (twinKey.empty()) {
+    const std::optional<RegistryLocation> twinLocation = native.Location().Wow64Twin();
+    if (!twinLocation) {
         return {native}; // one key for both views
     }
     bool nativeExists = false, twinExists = false;
     native.identity = IdentityOf(root, native.key, nativeExists);
-    ViewArea twin{root, twinKey, RegistryView::Wow64, {}};
+    ViewArea twin{root, twinLocation->key, RegistryView::Wow64, {}};
     twin.identity = IdentityOf(root, twin.key, twinExists);
     // A twin path that leads to the 64-bit key itself (a shared key) is read once, as the
     // 64-bit area. Without names to compare, two keys that both opened are taken as two.

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "engine/registry_access.h"
+#include "engine/registry_location.h"
 #include "engine/user_scope.h"
 
 #include <cstdint>
@@ -19,11 +20,6 @@
 
 namespace mendrake {
 
-enum class RegistryView {
-    Native, // the 64-bit view: what 64-bit programs registered
-    Wow64,  // the 32-bit view below Wow6432Node: what 32-bit programs registered
-};
-
 // One registry area a scanner reads, in one view: issues found there name `key` below `root`,
 // the physical key a 64-bit program sees.
 struct ViewArea {
@@ -32,6 +28,7 @@ struct ViewArea {
     RegistryView view = RegistryView::Native;
     std::string identity; // the area key's full name; empty when unknown or missing
 
+    RegistryLocation Location() const { return {root, key, view}; }
     // "HKLM\Software\..." for people.
     std::string KeyText() const;
     // `KeyText()` and `key` of a subkey of the area ("" for the area key itself).
@@ -49,13 +46,9 @@ struct ViewArea {
 // The area `below` (beginning with a backslash) of the user's hive: one key for both views.
 ViewArea UserArea(const UserScope& user, std::string_view below);
 
-// "HKLM", "HKCU", "HKCR", "HKU", or empty for any other root.
-std::string RootAbbreviation(std::uint32_t root);
-
-// The path of the 32-bit twin of `key` below `root` as a 64-bit program sees it:
-// "\Software\X" below HKLM becomes "\Software\Wow6432Node\X"; "\X" below HKCR becomes
-// "\Wow6432Node\X". Empty where Windows keeps no twin (HKCU, other roots, HKLM outside
-// Software).
+// The key of the 32-bit twin of `key` below `root` (RegistryLocation::Wow64Twin): "\Software\X"
+// below HKLM becomes "\Software\Wow6432Node\X", "\X" below HKCR "\Wow6432Node\X"; empty where
+// Windows keeps no twin.
 std::string Wow64TwinKey(std::uint32_t root, std::string_view key);
 
 // The area in the 64-bit view, followed by its 32-bit twin when the twin exists and is a

@@ -15,7 +15,7 @@ struct RunMemory {
     std::unordered_map<std::string, bool> patterns;            // wildcard searches -> file found
     std::unordered_map<std::uint32_t, std::vector<std::string>> rootListings; // root -> subkeys
     std::unordered_map<std::string, bool> volumes; // upper-cased volume root -> it answers
-    // Complete subkey listings that several checks walk, by root and path as opened.
+    // Complete subkey listings that several checks walk, by the listed key's identity.
     std::unordered_map<std::string, std::vector<std::string>> keptListings;
 };
 

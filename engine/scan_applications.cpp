@@ -45,15 +45,14 @@ void ScanShellKey(AnalysisRun& run, RegistryAccess& reg, const ClassesKey& owner
     if (!reg.Open(shell.Key())) {
         return;
     }
-    const std::vector<std::string> verbs = reg.SubkeyNames();
-    const bool verbsComplete = reg.ListingComplete();
+    const NameList verbs = reg.SubkeyNames();
+    const bool verbsComplete = verbs.complete;
     // A "Shell" key is empty only when it counts no subkeys: one whose listing failed may
     // still hold verbs, and reporting it would delete the whole class key.
     if (verbs.empty() && reg.SubkeyCount() == 0) {
         // The key's values don't matter: it exists only to carry the empty "Shell" key. The
         // pass over the classes root has counted the subkeys of its keys already.
-        const std::optional<std::uint32_t> known =
-            WaitingKeySubkeys(run, RootAbbreviation(owner.Root()) + owner.Key());
+        const std::optional<std::uint32_t> known = WaitingKeySubkeys(run, owner.Location());
         if (known ? *known == 1 : reg.Open(owner.Key()) && reg.SubkeyCount() == 1) {
             run.Append(TItem{.Category = kApplicationsCategory,
                              .Kind = 0,
@@ -93,8 +92,8 @@ void ScanShellKey(AnalysisRun& run, RegistryAccess& reg, const ClassesKey& owner
     // "Shell" key as the owner names it: should the fix leave it empty, the backup gives it back
     // under its own name. The owner's listing tells (a key's full name does not: Wine gives it
     // in capitals).
-    const std::vector<std::string> shellValues = reg.ValueNames();
-    const bool shellValuesListed = reg.ListingComplete();
+    const NameList shellValues = reg.ValueNames();
+    const bool shellValuesListed = shellValues.complete;
     ClassesKey shellAsNamed = shell;
     reg.SetRoot(owner.Root());
     if (reg.Open(owner.Key())) {
@@ -123,8 +122,7 @@ void ScanShellKey(AnalysisRun& run, RegistryAccess& reg, const ClassesKey& owner
     }
     // The owner is looked at only once every subkey it has is going, which the pass over the
     // classes root counted for its keys; an application's key is counted here.
-    std::optional<std::uint32_t> ownerSubkeys =
-        WaitingKeySubkeys(run, RootAbbreviation(owner.Root()) + owner.Key());
+    std::optional<std::uint32_t> ownerSubkeys = WaitingKeySubkeys(run, owner.Location());
     if (!ownerSubkeys) {
         reg.SetRoot(owner.Root());
         if (!reg.Open(owner.Key())) {

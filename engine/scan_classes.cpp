@@ -140,8 +140,8 @@ void ScanInterfaces(AnalysisRun& run, ClassesRoot& root, const ClassRegistration
         if (!lists.Open(reg, entry)) {
             continue;
         }
-        const std::vector<std::string> parts = reg.SubkeyNames();
-        if (!reg.ListingComplete()) {
+        const NameList parts = reg.SubkeyNames();
+        if (!parts.complete) {
             continue;
         }
         std::string proxy, library;

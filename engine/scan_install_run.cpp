@@ -69,8 +69,8 @@ std::optional<InstalledEntries> ReadInstalledEntries(AnalysisRun& run) {
             }
             continue;
         }
-        const std::vector<std::string> names = reg.KeptSubkeyNames();
-        if (!reg.ListingComplete()) {
+        const NameList names = reg.KeptSubkeyNames();
+        if (!names.complete) {
             return std::nullopt;
         }
         for (const std::string& name : names) {

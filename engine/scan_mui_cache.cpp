@@ -21,16 +21,17 @@ void ScanMuiCache(AnalysisRun& run) {
         // a variable that is not set can't be judged.
         const std::optional<std::string> path = ExpandedReferences(name, RegistryView::Native);
         if (path && FileMissingWithDrive(run, *path)) {
-            run.Append(TItem{.Category = kMuiCacheCategory,
-                             .Kind = 0,
-                             .Problem = kProblemMissingMuiReference,
-                             .Data = *path,
-                             .KeyText = RootAbbreviation(user.root) + key,
-                             .RootKey = user.root,
-                             .Key = key,
-                             .Value = name,
-                             .ValueData = TextIfString(reg, name),
-                             .Evidence = {Tested(kTestedFile, name, kAnswerAbsent, *path)}});
+            run.Append(
+                TItem{.Category = kMuiCacheCategory,
+                      .Kind = 0,
+                      .Problem = kProblemMissingMuiReference,
+                      .Data = *path,
+                      .KeyText = RegistryLocation{user.root, key, RegistryView::Native}.ShortName(),
+                      .RootKey = user.root,
+                      .Key = key,
+                      .Value = name,
+                      .ValueData = TextIfString(reg, name),
+                      .Evidence = {Tested(kTestedFile, name, kAnswerAbsent, *path)}});
         }
     }
 }

@@ -178,7 +178,8 @@ void ScanFileExtensions(AnalysisRun& run) {
         const std::uint32_t values = reg.ValueCount();
         const bool empty = values == 0 || (values == 1 && defaultText.empty());
         if (empty && reg.SubkeyCount() == 0) {
-            const std::string keyText = RootAbbreviation(user.root) + key;
+            const std::string keyText =
+                RegistryLocation{user.root, key, RegistryView::Native}.ShortName();
             run.Append(TItem{.Category = kFileExtensionsCategory,
                              .Kind = 1,
                              .Problem = kProblemUnusedFileExtension,

@@ -81,8 +81,8 @@ bool FolderGone(AnalysisRun& run, std::string_view text, RegistryView view,
 // and must name a folder that is gone; false when one keeps the key or the listing fell short.
 bool OwnFoldersGone(AnalysisRun& run, RegistryAccess& reg, RegistryView view,
                     std::vector<std::string>& gone, bool& any) {
-    const std::vector<std::string> names = reg.ValueNames();
-    if (!reg.ListingComplete()) {
+    const NameList names = reg.ValueNames();
+    if (!names.complete) {
         return false;
     }
     auto named = [&](std::string_view wanted) {
@@ -111,10 +111,10 @@ bool OwnFoldersGone(AnalysisRun& run, RegistryAccess& reg, RegistryView view,
 bool LowerFoldersGone(AnalysisRun& run, RegistryAccess& reg, RegistryView view,
                       std::vector<std::string>& gone, bool& any, bool versions,
                       const std::vector<std::string>* subkeys) {
-    std::vector<std::string> listed;
+    NameList listed;
     if (subkeys == nullptr) {
         listed = reg.SubkeyNames();
-        if (!reg.ListingComplete()) {
+        if (!listed.complete) {
             return false;
         }
         subkeys = &listed;
@@ -217,7 +217,8 @@ bool SubtreeHoldsLivePath(AnalysisRun& run, std::uint32_t root, const std::strin
     if (!reg.Open(path)) {
         return true;
     }
-    for (const std::string& name : reg.ValueNames()) {
+    const NameList values = reg.ValueNames();
+    for (const std::string& name : values) {
         const std::optional<platform::RegValue> value = reg.RawValue(name);
         if (!value) {
             continue;
@@ -240,11 +241,11 @@ bool SubtreeHoldsLivePath(AnalysisRun& run, std::uint32_t root, const std::strin
             }
         }
     }
-    if (!reg.ListingComplete()) {
+    if (!values.complete) {
         return true;
     }
-    const std::vector<std::string> subkeys = reg.SubkeyNames();
-    if (!reg.ListingComplete()) {
+    const NameList subkeys = reg.SubkeyNames();
+    if (!subkeys.complete) {
         return true;
     }
     return std::any_of(subkeys.begin(), subkeys.end(), [&](const std::string& subkey) {
@@ -429,8 +430,8 @@ void ScanRemovedProgramKeys(AnalysisRun& run, RegistryAccess& reg, const ViewAre
     // Asked only once a finding stands: for the 32-bit area it costs a call.
     auto holds = [&] { return reg.Open(vendorKey) && area.Holds(reg); };
     // The products are listed first: the vendor's own judgement looks at them too.
-    const std::vector<std::string> products = reg.SubkeyNames();
-    const bool allListed = reg.ListingComplete();
+    const NameList products = reg.SubkeyNames();
+    const bool allListed = products.complete;
     Judged vendor{RemovedProgramFolders(run, reg, area.root, vendorKey, area.view, KeyLevel::Vendor,
                                         allListed ? &products : nullptr),
                   {}};

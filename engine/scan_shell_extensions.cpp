@@ -54,7 +54,7 @@ void CheckHandlerKey(AnalysisRun& run, RegistryAccess& reg, const ClassRegistrat
     if ((standsNow && reg.AnySubkeys()) || (area != nullptr && !area->Holds(reg))) {
         return;
     }
-    const std::string keyText = RootAbbreviation(root) + key;
+    const std::string keyText = RegistryLocation{root, key, RegistryView::Native}.ShortName();
     if (places != nullptr) {
         NoteDependentFinding(run,
                              TItem{.Category = kShellExtensionsCategory,

@@ -36,15 +36,17 @@ void ScanSoundEvents(AnalysisRun& run) {
                 const std::string sound = TextIfString(reg, "");
                 if (FileMissingWithDrive(run, sound)) {
                     // The fix deletes the default value only: the scheme key stays in place.
-                    run.Append(TItem{.Category = kSoundEventsCategory,
-                                     .Kind = 0,
-                                     .Problem = kProblemSoundEvent,
-                                     .Data = sound,
-                                     .KeyText = RootAbbreviation(user.root) + schemeKey,
-                                     .RootKey = user.root,
-                                     .Key = schemeKey,
-                                     .ValueData = sound,
-                                     .Evidence = {Tested(kTestedFile, sound, kAnswerAbsent)}});
+                    run.Append(TItem{
+                        .Category = kSoundEventsCategory,
+                        .Kind = 0,
+                        .Problem = kProblemSoundEvent,
+                        .Data = sound,
+                        .KeyText = RegistryLocation{user.root, schemeKey, RegistryView::Native}
+                                       .ShortName(),
+                        .RootKey = user.root,
+                        .Key = schemeKey,
+                        .ValueData = sound,
+                        .Evidence = {Tested(kTestedFile, sound, kAnswerAbsent)}});
                 }
             }
         }

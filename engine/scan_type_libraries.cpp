@@ -53,8 +53,8 @@ RegistryView LoadingView(const std::string& platformKey) {
 std::optional<std::string> DeadVersionPath(AnalysisRun& run, RegistryAccess& version,
                                            std::vector<TEvidence>& evidence) {
     std::optional<std::string> firstMissing;
-    const std::vector<std::string> lcids = version.SubkeyNames();
-    if (!version.ListingComplete()) {
+    const NameList lcids = version.SubkeyNames();
+    if (!lcids.complete) {
         return std::nullopt; // a locale that could not be listed may name a present file
     }
     RegistryAccess locale(run);
@@ -63,8 +63,8 @@ std::optional<std::string> DeadVersionPath(AnalysisRun& run, RegistryAccess& ver
         if (IsVersionDataKey(lcid) || !locale.OpenBelow(version, lcid)) {
             continue;
         }
-        const std::vector<std::string> platforms = locale.SubkeyNames();
-        if (!locale.ListingComplete()) {
+        const NameList platforms = locale.SubkeyNames();
+        if (!platforms.complete) {
             return std::nullopt;
         }
         for (const std::string& platformKey : platforms) {
@@ -103,8 +103,8 @@ void ScanLibrary(AnalysisRun& run, ClassLists& lists, const ClassEntry& entry,
     }
     const ClassesKey& library = entry.key;
     bool deadVersion = false;
-    const std::vector<std::string> versions = libraryKey.SubkeyNames();
-    const bool versionsComplete = libraryKey.ListingComplete();
+    const NameList versions = libraryKey.SubkeyNames();
+    const bool versionsComplete = versions.complete;
     // A library key without a version left (a fix that took only its versions) registers
     // nothing.
     if (versions.empty() && versionsComplete && libraryKey.ValueCount() == 0 &&
@@ -136,8 +136,8 @@ void ScanLibrary(AnalysisRun& run, ClassLists& lists, const ClassEntry& entry,
     if (!deadVersion || !versionsComplete) {
         return;
     }
-    const std::vector<std::string> values = libraryKey.ValueNames();
-    if (libraryKey.ListingComplete()) {
+    const NameList values = libraryKey.ValueNames();
+    if (values.complete) {
         NoteEmptiedKeyListed(
             run,
             library.KeyFinding(kTypeLibrariesCategory, 0, kProblemTypeLibraryLeftEmpty, entry.id),

@@ -1,14 +1,8 @@
 #include "engine/user_scope.h"
 
-#include "engine/registry_views.h"
-
 #include <utility>
 
 namespace mendrake {
-
-std::string UserScope::Text(std::string_view below) const {
-    return RootAbbreviation(root) + Key(below);
-}
 
 UserScope OtherUser(std::string sid, std::string classes, std::string profileFolder) {
     UserScope user;

@@ -22,8 +22,6 @@ struct UserScope {
 
     // `below` (beginning with a backslash) in the user's hive, below `root`.
     std::string Key(std::string_view below) const { return hive + std::string(below); }
-    // The same for people: "HKCU\Software\..." or "HKU\<SID>\Software\...".
-    std::string Text(std::string_view below) const;
     bool IsRunningAccount() const { return sid.empty(); }
 };
 

@@ -127,24 +127,23 @@ bool IsWindowsSoftwareKey(std::string_view name) {
     return Listed(kWindowsSoftwareKeys, AsciiUpper(name));
 }
 
-bool IsWellKnownContainer(std::string_view location) {
-    std::vector<std::string> parts = Parts(location);
-    if (parts.size() <= 1) {
+bool IsWellKnownContainer(const RegistryLocation& location) {
+    std::vector<std::string> parts = Parts(location.Path());
+    if (parts.empty()) {
         return true; // a root
     }
-    const std::string root = parts.front();
-    parts.erase(parts.begin());
-    if (root == "HKCR") {
+    const std::uint32_t root = location.root;
+    if (root == platform::kClassesRoot) {
         return IsClassesContainer(std::move(parts));
     }
-    if (root != "HKLM" && root != "HKCU") {
+    if (root != platform::kLocalMachine && root != platform::kCurrentUser) {
         return false;
     }
     if (parts.front() != "SOFTWARE") {
         return parts.size() == 1; // SYSTEM, HARDWARE, Environment ...
     }
     parts.erase(parts.begin());
-    if (root == "HKLM" && !parts.empty() && parts.front() == "WOW6432NODE") {
+    if (root == platform::kLocalMachine && !parts.empty() && parts.front() == "WOW6432NODE") {
         parts.erase(parts.begin());
     }
     if (StartsWith(parts, {"CLASSES"})) {

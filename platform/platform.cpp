@@ -1,5 +1,7 @@
 #include "platform/platform.h"
 
+#include "platform/owned.h"
+
 #include <stdexcept>
 
 namespace mendrake::platform {
@@ -25,6 +27,10 @@ ScopedOs::ScopedOs(Platform& platform) : previous_(current) {
 
 ScopedOs::~ScopedOs() {
     current = previous_;
+}
+
+void KeyTraits::close(Hkey key) {
+    Os().CloseKey(key);
 }
 
 } // namespace mendrake::platform

@@ -2,6 +2,7 @@
 
 #include "engine/ansi_text.h"
 #include "engine/dependent_findings.h"
+#include "engine/registry_location.h"
 
 #include <algorithm>
 #include <string>
@@ -30,16 +31,16 @@ void TickAsFound(std::vector<TItem>& issues, std::size_t from) {
 }
 
 void TickDependents(std::vector<TItem>& issues) {
-    // The tick of each key a finding deletes, by its upper-cased location.
+    // The tick of each key a finding deletes, by the key's identity.
     std::unordered_map<std::string, bool> ticked;
     for (const TItem& issue : issues) {
         if (issue.DeleteKey) {
-            ticked[LocationKey(DeletedLocation(issue))] = issue.Selected != 0;
+            ticked[RegistryLocation::OfIssue(issue).Identity()] = issue.Selected != 0;
         }
     }
     // The tick of the finding that deletes `location` or the key nearest above it.
     auto tickOf = [&](const std::string& location) {
-        const std::string upper = LocationKey(location);
+        const std::string upper = LocationIdentity(location);
         for (std::size_t end = upper.size(); end != 0 && end != std::string::npos;
              end = FindLastCharacter(std::string_view(upper.data(), end), "\\")) {
             const auto found = ticked.find(upper.substr(0, end));
@@ -56,7 +57,7 @@ void TickDependents(std::vector<TItem>& issues) {
         const bool all = std::all_of(issue.DependsOn.begin(), issue.DependsOn.end(), tickOf);
         issue.Selected = (LeftEmpty(issue) ? issue.Selected != 0 && all : all) ? 1 : 0;
         if (issue.DeleteKey) {
-            ticked[LocationKey(DeletedLocation(issue))] = issue.Selected != 0;
+            ticked[RegistryLocation::OfIssue(issue).Identity()] = issue.Selected != 0;
         }
     }
 }

@@ -69,7 +69,7 @@ void SettleDependents(const std::vector<TItem>& issues, DependenceClosure& closu
             ready.erase(next);
             const std::size_t i = issueOf[entry];
             if (take(i)) {
-                closure.Remove(DeletedLocation(issues[i]));
+                closure.Remove(RegistryLocation::OfIssue(issues[i]));
                 gather();
             }
             next = ready.upper_bound(entry);
@@ -105,7 +105,7 @@ std::vector<bool> IssuesToFix(const std::vector<TItem>& issues,
     DependenceClosure closure;
     for (std::size_t i = 0; i < issues.size(); ++i) {
         if (fix[i] && issues[i].DeleteKey) {
-            closure.Remove(DeletedLocation(issues[i]));
+            closure.Remove(RegistryLocation::OfIssue(issues[i]));
         }
     }
     for (const std::size_t i : waiting) {
@@ -181,19 +181,13 @@ int FixProgressPosition(std::size_t index, std::size_t count) {
 
 namespace {
 
-// The issue's key path below the root, without the leading backslash.
-std::string KeyPathOf(const TItem& issue) {
-    return !issue.Key.empty() && issue.Key.front() == '\\' ? issue.Key.substr(1) : issue.Key;
-}
-
 // Deletes the issue's entry; true when its key (DeleteKey) is gone afterwards.
 bool DeleteRegistryIssue(const TItem& issue) {
     // The key is opened with full access even where one call from the root could delete it:
     // a key the user may only read must stay, and Wine lets such a key be deleted.
     RegistryAccess reg;
-    reg.SetRoot(issue.RootKey);
-    const std::string path = KeyPathOf(issue);
-    if (!OpenKeyPath(reg, path)) {
+    const RegistryLocation location = RegistryLocation::OfIssue(issue);
+    if (!reg.OpenAt(location)) {
         // Already gone, or no full access: passed over.
         return issue.DeleteKey && reg.OpenStatus() == platform::kFileNotFound;
     }
@@ -204,10 +198,10 @@ bool DeleteRegistryIssue(const TItem& issue) {
     if (reg.RemoveOpenKey()) {
         return true;
     }
-    if (const auto cut = FindLastCharacter(path, "\\"); cut != std::string::npos) {
+    if (FindLastCharacter(location.Path(), "\\") != std::string_view::npos) {
         // Too long to name from the root in one path: delete it below its parent.
-        if (OpenKeyPath(reg, path.substr(0, cut))) {
-            return reg.RemoveKey(path.substr(cut + 1));
+        if (reg.OpenAt(location.Parent())) {
+            return reg.RemoveKey(location.Name());
         }
     }
     return false;
@@ -248,7 +242,7 @@ Deletions DeleteIssues(const std::vector<TItem>& issues,
                 keeper.Keep(issue.Key + issue.Value);
             }
         } else if (DeleteRegistryIssue(issue) && anyDependent) {
-            removed.Remove(DeletedLocation(issue));
+            removed.Remove(RegistryLocation::OfIssue(issue));
         }
     }
     // A dependent goes only once every key it depends on is gone by this fix: a key whose
@@ -294,9 +288,8 @@ bool IssueEntryPresent(const TItem& issue) {
         return FileFound(issue.Key + issue.Value);
     }
     RegistryAccess reg;
-    reg.SetRoot(issue.RootKey);
     reg.SetAccess(platform::kKeyRead);
-    if (!OpenKeyPath(reg, KeyPathOf(issue))) {
+    if (!reg.OpenAt(RegistryLocation::OfIssue(issue))) {
         return reg.OpenStatus() != platform::kFileNotFound; // there, but not to be read
     }
     return issue.DeleteKey || reg.HasValue(issue.Value);

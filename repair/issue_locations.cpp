@@ -2,20 +2,20 @@
 
 #include "engine/ansi_text.h"
 #include "engine/common_unit.h"
-#include "repair/regexport_unit.h"
+#include "engine/registry_location.h"
 
 namespace mendrake {
 
 std::string RegistryEditorPath(const TItem& issue) {
-    const std::string root = RootKeyName(issue.RootKey);
-    if (IsFileCategory(issue.Category) || root.empty()) {
+    if (IsFileCategory(issue.Category) || platform::RootOf(issue.RootKey) == nullptr) {
         return {};
     }
-    std::string key(WithoutTrailingBackslashes(issue.Key));
-    if (!key.empty() && key.front() != '\\') {
-        key.insert(key.begin(), '\\');
+    RegistryLocation location{issue.RootKey, std::string(WithoutTrailingBackslashes(issue.Key)),
+                              RegistryView::Native};
+    if (!location.key.empty() && location.key.front() != '\\') {
+        location.key.insert(location.key.begin(), '\\');
     }
-    return "Computer\\" + root + key;
+    return "Computer\\" + location.LongName();
 }
 
 std::string RowsAsText(const std::vector<const TItem*>& issues) {

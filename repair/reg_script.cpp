@@ -3,8 +3,8 @@
 #include "engine/ansi_text.h"
 #include "engine/error.h"
 #include "platform/platform.h"
+#include "platform/registry_roots.h"
 #include "platform/utf8_text.h"
-#include "repair/regexport_unit.h"
 
 #include <algorithm>
 
@@ -258,14 +258,11 @@ std::string AnsiFromWideBytes(std::string_view bytes, bool& lossy) {
     return AnsiFromUnicode(wide, lossy);
 }
 
+// The root a section names in full, as the registry editor writes it; 0 for an unknown name and
+// for the roots that hold no stored keys, which cannot be restored into.
 std::uint32_t RootFromName(std::string_view name) {
-    // The two roots that hold no stored keys cannot be restored into.
-    for (std::uint32_t root : {0x80000000u, 0x80000001u, 0x80000002u, 0x80000003u, 0x80000005u}) {
-        if (EqualIgnoreCase(name, RootKeyName(root))) {
-            return root;
-        }
-    }
-    return 0;
+    const platform::RootName* root = platform::RootNamed(name, platform::RootSpelling::Full);
+    return root != nullptr && root->holdsKeys ? static_cast<std::uint32_t>(root->handle) : 0;
 }
 
 // A UTF-8 script is refused at its first ill-formed byte: read leniently, an overlong "C1 9C"
@@ -502,8 +499,12 @@ RegScript ReadRegScript(std::string_view bytes) {
     return script;
 }
 
+RegistryLocation RegScriptKey::Location() const {
+    return RegistryLocation::Below(root, path);
+}
+
 std::string ScriptKeyName(const RegScriptKey& key) {
-    return key.path.empty() ? RootKeyName(key.root) : RootKeyName(key.root) + "\\" + key.path;
+    return key.Location().LongName();
 }
 
 } // namespace mendrake

@@ -3,6 +3,8 @@
 // (UTF-16LE with a byte-order mark, as the registry editor exports; UTF-8 is read too).
 #pragma once
 
+#include "engine/registry_location.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -28,6 +30,8 @@ struct RegScriptKey {
     bool lossy = false;     // the path holds characters the ANSI code page lacks
     std::size_t line = 0;
     std::vector<RegScriptValue> values;
+
+    RegistryLocation Location() const;
 };
 
 struct RegScript {

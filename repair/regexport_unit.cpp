@@ -1,8 +1,9 @@
 #include "repair/regexport_unit.h"
 
-#include "engine/ansi_text.h"
 #include "engine/error.h"
+#include "engine/registry_location.h"
 #include "platform/platform.h"
+#include "platform/registry_roots.h"
 
 #include <algorithm>
 #include <array>
@@ -90,9 +91,14 @@ std::string NamePart(const std::string& name) {
     return name.empty() ? std::string("@") : Quoted(name);
 }
 
-// "HKEY_CURRENT_USER\path" of the open key, for the reasons an export gives.
+// "HKEY_CURRENT_USER\path": the key at `path` below `root` as a section line names it.
+std::string SectionName(std::uint32_t root, const std::string& path) {
+    return RegistryLocation{root, "\\" + path, RegistryView::Native}.LongName();
+}
+
+// The open key's section name, for the reasons an export gives.
 std::string KeyText(RegistryAccess& reg) {
-    return RootKeyName(reg.Root()) + "\\" + reg.CurrentPath();
+    return SectionName(reg.Root(), reg.CurrentPath());
 }
 
 // A section line holds the key's path raw up to its closing bracket: a line break inside a key
@@ -115,7 +121,7 @@ void ExportWalk(RegistryAccess& reg, std::vector<std::string>& lines, const std:
             problem = reason;
         }
     };
-    const std::string rootName = RootKeyName(reg.Root());
+    const std::uint32_t root = reg.Root();
     // The work list as a stack: the subkeys of a key are pushed in enumeration order, so the
     // last-listed one is written next, each with its whole subtree before its earlier sibling.
     std::vector<std::string> work{reg.CurrentPath()};
@@ -125,15 +131,17 @@ void ExportWalk(RegistryAccess& reg, std::vector<std::string>& lines, const std:
     while (!work.empty()) {
         const std::string path = std::move(work.back());
         work.pop_back();
-        const bool opened = open || OpenKeyPath(reg, path);
+        const bool opened = open || reg.OpenAt(RegistryLocation::Below(root, path));
         open = false;
         if (!opened) {
-            note(wholeKey, "the key \"" + rootName + "\\" + path + "\" cannot be read");
+            note(wholeKey, "the key \"" + SectionName(root, path) + "\" cannot be read");
             continue; // the key and everything below it are left out
         }
         const bool deletedHere = wholeKey || start;
         start = false;
-        lines.push_back("[" + rootName + "\\" + reg.CurrentPath() + "]");
+        std::string& section = lines.emplace_back(1, '[');
+        section += KeyText(reg);
+        section += ']';
         ascii = ascii && IsAscii(lines.back());
         // A value line, or the reason the value cannot be written exactly.
         auto write = [&](const std::string& name, const platform::RegValue* value) {
@@ -218,16 +226,15 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 
 ExportResult Export(std::uint32_t root, const std::string& keyPath, const std::string* wanted) {
     RegistryAccess reg;
-    reg.SetRoot(root);
     // Reading is all a copy needs: a key that allows no more is still copied before it goes.
     reg.SetAccess(platform::kKeyRead);
-    const bool fromRoot = !keyPath.empty() && keyPath.front() == '\\';
-    const std::string path = fromRoot ? keyPath.substr(1) : keyPath;
+    const RegistryLocation location{root, keyPath, RegistryView::Native};
     ExportResult result;
-    if (!OpenKeyPath(reg, path)) {
+    if (!reg.OpenAt(location)) {
         // A key that is gone has nothing to lose; one that is there but cannot be read does.
         if (reg.OpenStatus() != platform::kFileNotFound) {
-            result.problem = "the key \"" + RootKeyName(root) + "\\" + path + "\" cannot be read";
+            result.problem = "the key \"" + SectionName(root, std::string(location.Path())) +
+                             "\" cannot be read";
         }
         return result;
     }
@@ -239,50 +246,9 @@ ExportResult Export(std::uint32_t root, const std::string& keyPath, const std::s
 
 } // namespace
 
-// A key deeper than the ANSI functions can name in one path (Wine converts the path through a
-// buffer of MAX_PATH characters and refuses a longer one) still exists and is still deleted
-// with its parent's subtree; it is opened one name at a time from the root, since a single key
-// name is at most 255 characters. Without this the backup would silently miss such keys.
-bool OpenKeyPath(RegistryAccess& reg, const std::string& path) {
-    constexpr std::size_t kLongestKeyName = 255;
-    if (reg.Open("\\" + path)) {
-        return true;
-    }
-    if (path.size() <= kLongestKeyName) {
-        return false;
-    }
-    std::size_t start = 0;
-    for (bool first = true; start <= path.size(); first = false) {
-        std::size_t end = FindCharacter(path, "\\", start);
-        end = end == std::string::npos ? path.size() : end;
-        const std::string name = path.substr(start, end - start);
-        if (!reg.Open(first ? "\\" + name : name)) {
-            return false;
-        }
-        start = end + 1;
-    }
-    return true;
-}
-
 std::string RootKeyName(std::uint32_t root) {
-    switch (root) {
-    case platform::kClassesRoot:
-        return "HKEY_CLASSES_ROOT";
-    case platform::kCurrentUser:
-        return "HKEY_CURRENT_USER";
-    case platform::kLocalMachine:
-        return "HKEY_LOCAL_MACHINE";
-    case platform::kUsers:
-        return "HKEY_USERS";
-    case 0x80000004u:
-        return "HKEY_PERFORMANCE_DATA";
-    case 0x80000005u:
-        return "HKEY_CURRENT_CONFIG";
-    case 0x80000006u:
-        return "HKEY_DYN_DATA";
-    default:
-        return {};
-    }
+    const platform::RootName* name = platform::RootOf(root);
+    return name == nullptr ? std::string() : std::string(name->name);
 }
 
 std::string EscapeRegString(const std::string& text) {

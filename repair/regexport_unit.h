@@ -9,7 +9,8 @@
 
 namespace mendrake {
 
-// "HKEY_LOCAL_MACHINE" and the other full root names; empty for an unknown handle.
+// "HKEY_LOCAL_MACHINE" and the other full root names (platform/registry_roots.h); empty for an
+// unknown handle.
 std::string RootKeyName(std::uint32_t root);
 // Backslash, quotation mark, CR and LF escaped as the registry editor reads them.
 std::string EscapeRegString(const std::string& text);
@@ -19,9 +20,6 @@ std::string ValueDataProblem(const platform::RegValue& value);
 // The data part of a value line ("\"text\"", "dword:0000000A", "hex:01,AB", "hex(1):...") for a
 // value without a ValueDataProblem.
 std::string ValueDataText(const platform::RegValue& value);
-// Opens `path` (below the root, no leading backslash) for the export and the fix, one key at a
-// time when the whole path is too long for the ANSI registry functions.
-bool OpenKeyPath(RegistryAccess& reg, const std::string& path);
 // "REGEDIT4\r\n\r\n".
 std::string RegFileHeader();
 // The data part of a value line in a version-5 script, where the registry editor reads

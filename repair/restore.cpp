@@ -4,10 +4,11 @@
 #include "engine/ansi_text.h"
 #include "engine/common_unit.h"
 #include "engine/error.h"
+#include "engine/key_opening.h"
 #include "engine/registry_access.h"
+#include "engine/registry_location.h"
 #include "platform/platform.h"
 #include "engine/user_profiles.h"
-#include "repair/regexport_unit.h"
 #include "repair/restore_plan.h"
 
 #include <algorithm>
@@ -20,79 +21,10 @@ namespace mendrake {
 
 namespace {
 
-using platform::Hkey;
-
-// KEY_READ: reading back needs no more, and a key the user may only read still reads back.
-constexpr std::uint32_t kKeyRead = 0x20019;
-// One key name is at most 255 characters; a longer path may be too long for one ANSI call.
-constexpr std::size_t kLongestKeyName = 255;
-
-// An open key handle, closed when it goes (the predefined roots are never closed).
-class OpenedKey {
-  public:
-    OpenedKey() = default;
-    explicit OpenedKey(Hkey key) : key_(key) {}
-    ~OpenedKey() { Reset(); }
-    OpenedKey(OpenedKey&& other) noexcept : key_(std::exchange(other.key_, 0)) {}
-    OpenedKey& operator=(OpenedKey&& other) noexcept {
-        if (this != &other) {
-            Reset();
-            key_ = std::exchange(other.key_, 0);
-        }
-        return *this;
-    }
-    OpenedKey(const OpenedKey&) = delete;
-    OpenedKey& operator=(const OpenedKey&) = delete;
-    Hkey get() const { return key_; }
-    explicit operator bool() const { return key_ != 0; }
-
-  private:
-    void Reset() {
-        if (key_ != 0 && key_ < 0x80000000u) {
-            platform::Os().CloseKey(key_);
-        }
-        key_ = 0;
-    }
-    Hkey key_ = 0;
-};
-
-std::vector<std::string> KeyNames(const std::string& path) {
-    std::vector<std::string> names;
-    for (std::size_t start = 0; start <= path.size();) {
-        std::size_t end = FindCharacter(path, "\\", start);
-        end = end == std::string::npos ? path.size() : end;
-        names.push_back(path.substr(start, end - start));
-        start = end + 1;
-    }
-    return names;
-}
-
-// Opens (`create` false, read access) or creates the key at `path` below `root`: in one call,
-// or one name at a time when the whole path is longer than the ANSI functions take (the export
-// reads such keys the same way). The error of the failing call, 0 when it opened.
-long OpenPath(std::uint32_t root, const std::string& path, bool create, OpenedKey& result) {
-    platform::Platform& os = platform::Os();
-    auto step = [&](Hkey parent, const std::string& name, Hkey& key) {
-        return create ? os.CreateKey(parent, name, key) : os.OpenKey(parent, name, kKeyRead, key);
-    };
-    Hkey key = 0;
-    long status = step(root, path, key);
-    if (status == platform::kSuccess) {
-        result = OpenedKey(key);
-        return status;
-    }
-    if (path.size() <= kLongestKeyName) {
-        return status;
-    }
-    OpenedKey current(root);
-    for (const std::string& name : KeyNames(path)) {
-        if ((status = step(current.get(), name, key)) != platform::kSuccess) {
-            return status;
-        }
-        current = OpenedKey(key);
-    }
-    result = std::move(current);
-    return platform::kSuccess;
+// Opens a key to read it (KEY_READ: reading back needs no more, and a key the user may only
+// read still reads back).
+KeyOpening OpenToRead(const RegistryLocation& location) {
+    return OpenKey(location, platform::kKeyRead);
 }
 
 std::string Reason(long status) {
@@ -128,8 +60,7 @@ class ScriptWriter {
             }
             if (key.remove) {
                 RegistryAccess reg;
-                reg.SetRoot(key.root);
-                if (OpenKeyPath(reg, key.path)) {
+                if (reg.OpenAt(key.Location())) {
                     reg.RemoveOpenKey();
                 }
             } else {
@@ -140,11 +71,9 @@ class ScriptWriter {
 
     void Verify() {
         for (PlannedDeletion* deletion : plan_.Deletions()) {
-            if (!deletion->settled && !plan_.WritesAtOrBelow(deletion->root, deletion->path)) {
-                OpenedKey opened;
-                if (OpenPath(deletion->root, deletion->path, false, opened) == platform::kSuccess) {
-                    Fail(deletion->label, "is still there after deleting");
-                }
+            if (!deletion->settled && !plan_.WritesAtOrBelow(deletion->root, deletion->path) &&
+                OpenToRead(deletion->Place()).Opened()) {
+                Fail(deletion->label, "is still there after deleting");
             }
         }
         for (PlannedKey* key : plan_.Keys()) {
@@ -173,9 +102,8 @@ class ScriptWriter {
     bool HoldsOthers(std::uint32_t root, const std::string& path, int depth) {
         constexpr int kDeepest = 512; // the registry's own nesting limit
         RegistryAccess reg;
-        reg.SetRoot(root);
         reg.SetAccess(platform::kKeyRead);
-        if (depth > kDeepest || !OpenKeyPath(reg, path)) {
+        if (depth > kDeepest || !reg.OpenAt(RegistryLocation::Below(root, path))) {
             return true;
         }
         const KeyListing values = reg.ValueListing();
@@ -205,18 +133,15 @@ class ScriptWriter {
     // then, written back, it holds what it held. When the backup writes it again, deleting it
     // first changes nothing, so it stays and the writes that follow fill in what is missing.
     void DeleteIfUnchanged(PlannedDeletion& deletion) {
-        OpenedKey opened;
-        if (OpenPath(deletion.root, deletion.path, false, opened) != platform::kSuccess) {
+        if (!OpenToRead(deletion.Place()).Opened()) {
             return; // gone already (or unreadable: the read-back says so)
         }
-        opened = OpenedKey();
         if (HoldsOthers(deletion.root, deletion.path, 0)) {
             deletion.settled = true;
             Conflict(deletion.location, true);
         } else if (!plan_.WritesAtOrBelow(deletion.root, deletion.path)) {
             RegistryAccess reg; // an empty key
-            reg.SetRoot(deletion.root);
-            if (OpenKeyPath(reg, deletion.path)) {
+            if (reg.OpenAt(deletion.Place())) {
                 reg.RemoveOpenKey();
             }
         }
@@ -224,8 +149,8 @@ class ScriptWriter {
 
     void WriteMissing(PlannedKey& key) {
         platform::Platform& os = platform::Os();
-        OpenedKey opened;
-        const bool exists = OpenPath(key.root, key.path, false, opened) == platform::kSuccess;
+        KeyOpening opened = OpenToRead(key.Place());
+        const bool exists = opened.Opened();
         std::vector<PlannedValue*> missing;
         for (PlannedValue& value : key.values) {
             if (value.settled) {
@@ -233,7 +158,7 @@ class ScriptWriter {
             }
             platform::RegValue now;
             const long status =
-                exists ? os.QueryValue(opened.get(), value.name, now) : platform::kFileNotFound;
+                exists ? os.QueryValue(opened.key.get(), value.name, now) : platform::kFileNotFound;
             if (status == platform::kFileNotFound) {
                 if (value.present) {
                     missing.push_back(&value);
@@ -250,9 +175,9 @@ class ScriptWriter {
         if (exists && missing.empty()) {
             return;
         }
-        opened = OpenedKey();
-        if (const long status = OpenPath(key.root, key.path, true, opened);
-            status != platform::kSuccess) {
+        opened = {};
+        KeyOpening created = CreateKey(key.Place());
+        if (const long status = created.status; status != platform::kSuccess) {
             key.settled = true;
             for (PlannedValue* value : missing) {
                 value->settled = true;
@@ -264,14 +189,14 @@ class ScriptWriter {
             return;
         }
         for (PlannedValue* value : missing) {
-            WriteValue(opened, *value, value->value);
+            WriteValue(created.key, *value, value->value);
         }
     }
 
-    void WriteValue(const OpenedKey& opened, PlannedValue& planned,
+    void WriteValue(const platform::OwnedKey& key, PlannedValue& planned,
                     const platform::RegValue& value) {
         if (const long status =
-                platform::Os().SetValue(opened.get(), planned.name, value.type, value.data);
+                platform::Os().SetValue(key.get(), planned.name, value.type, value.data);
             status != platform::kSuccess) {
             planned.settled = true;
             Fail(planned.label, "cannot be written: " + Reason(status));
@@ -280,9 +205,8 @@ class ScriptWriter {
 
     void OverwriteKey(const RegScriptKey& key) {
         PlannedKey* planned = plan_.FindKey(key.root, key.path);
-        OpenedKey opened;
-        if (const long status = OpenPath(key.root, key.path, true, opened);
-            status != platform::kSuccess) {
+        const KeyOpening created = CreateKey(key.Location());
+        if (const long status = created.status; status != platform::kSuccess) {
             if (planned != nullptr && !planned->settled) {
                 planned->settled = true;
                 for (PlannedValue& value : planned->values) {
@@ -302,18 +226,17 @@ class ScriptWriter {
                 continue; // reported by the plan, or not the script's last word
             }
             if (value.remove) {
-                platform::Os().DeleteValue(opened.get(), value.name);
+                platform::Os().DeleteValue(created.key.get(), value.name);
             } else {
-                WriteValue(opened, *target, {value.type, value.data, false});
+                WriteValue(created.key, *target, {value.type, value.data, false});
             }
         }
     }
 
     void VerifyKey(PlannedKey& key) {
-        OpenedKey opened;
-        const long status = OpenPath(key.root, key.path, false, opened);
-        if (status != platform::kSuccess) {
-            Fail(key.label, "is missing after writing: " + Reason(status));
+        const KeyOpening opened = OpenToRead(key.Place());
+        if (!opened.Opened()) {
+            Fail(key.label, "is missing after writing: " + Reason(opened.status));
             return;
         }
         ++result_.keys;
@@ -322,7 +245,7 @@ class ScriptWriter {
                 continue;
             }
             platform::RegValue read;
-            const long queried = platform::Os().QueryValue(opened.get(), value.name, read);
+            const long queried = platform::Os().QueryValue(opened.key.get(), value.name, read);
             if (!value.present) {
                 if (queried == platform::kSuccess) {
                     Fail(value.label, "is still there after deleting");
@@ -365,15 +288,9 @@ void MakeFolders(const std::string& folder) {
 std::vector<Profile> ProfilesNamedIn(const BackupContents& contents) {
     std::vector<std::string> sids;
     for (const RegScriptKey& key : contents.script.keys) {
-        if (key.root != platform::kUsers) {
-            continue;
+        if (key.root == platform::kUsers) {
+            sids.push_back(UpperCase(key.Location().UserSid()));
         }
-        std::string sid = key.path.substr(0, FindCharacter(key.path, "\\"));
-        constexpr std::string_view classes = "_CLASSES";
-        if (sid.size() > classes.size() && UpperCase(sid).ends_with(classes)) {
-            sid.resize(sid.size() - classes.size());
-        }
-        sids.push_back(UpperCase(sid));
     }
     if (sids.empty() && contents.files.empty()) {
         return {};
@@ -470,7 +387,9 @@ RestoreResult RestoreBackup(const std::string& backupPath, bool overwrite, bool 
                                                          : std::vector<Profile>{});
     RestoreResult result = RestoreScript(contents.script, overwrite);
     for (const HiveFailure& failure : hives.Failures()) {
-        result.failures.push_back("HKU\\" + failure.profile.sid + " (" + failure.profile.account +
+        const RegistryLocation hive =
+            RegistryLocation::Below(platform::kUsers, failure.profile.sid);
+        result.failures.push_back(hive.ShortName() + " (" + failure.profile.account +
                                   "): " + failure.error);
     }
     if (!contents.filesProblem.empty()) {

@@ -1,8 +1,6 @@
 #include "repair/restore_plan.h"
 
 #include "engine/common_unit.h"
-#include "engine/registry_views.h"
-#include "repair/regexport_unit.h"
 
 namespace mendrake {
 
@@ -35,16 +33,8 @@ void ForEachAtOrBelow(Index& index, std::uint32_t root, const std::string& top, 
 
 } // namespace
 
-std::string KeyLocation(std::uint32_t root, const std::string& path) {
-    std::string name = RootAbbreviation(root);
-    if (name.empty()) {
-        name = RootKeyName(root);
-    }
-    return path.empty() ? name : name + "\\" + path;
-}
-
-std::string ValueLocation(std::uint32_t root, const std::string& path, const std::string& name) {
-    return KeyLocation(root, path) + "\\" + (name.empty() ? "(Default)" : name);
+std::string ValueLocation(const RegistryLocation& key, const std::string& name) {
+    return key.ShortName() + "\\" + (name.empty() ? "(Default)" : name);
 }
 
 RestorePlan::RestorePlan(const RegScript& script, std::vector<std::string>& failures) {
@@ -76,7 +66,7 @@ void RestorePlan::Delete(const RegScriptKey& key) {
     ForgetBelow(key.root, key.path);
     deletionIndex_[{key.root, UpperCase(key.path)}] = deletions_.size();
     deletions_.push_back(
-        {key.root, key.path, ScriptKeyName(key), KeyLocation(key.root, key.path), false});
+        {key.root, key.path, ScriptKeyName(key), key.Location().ShortName(), false});
     liveDeletions_.push_back(true);
 }
 
@@ -84,13 +74,8 @@ void RestorePlan::Write(const RegScriptKey& key, std::vector<std::string>& failu
     const KeyId id{key.root, UpperCase(key.path)};
     auto [found, added] = keyIndex_.try_emplace(id, keys_.size());
     if (added) {
-        keys_.push_back({key.root,
-                         key.path,
-                         ScriptKeyName(key),
-                         KeyLocation(key.root, key.path),
-                         {},
-                         {},
-                         false});
+        keys_.push_back(
+            {key.root, key.path, ScriptKeyName(key), key.Location().ShortName(), {}, {}, false});
         liveKeys_.push_back(true);
     }
     PlannedKey& planned = keys_[found->second];
@@ -110,7 +95,7 @@ void RestorePlan::Write(const RegScriptKey& key, std::vector<std::string>& failu
         }
         PlannedValue entry{value.name,
                            label,
-                           ValueLocation(key.root, key.path, value.name),
+                           ValueLocation(key.Location(), value.name),
                            !value.remove,
                            platform::RegValue{value.type, value.data, false},
                            false};

@@ -31,6 +31,9 @@ struct PlannedKey {
     std::vector<PlannedValue> values;              // in the order of the script
     std::map<std::string, std::size_t> valueIndex; // upper-cased name -> position in values
     bool settled = false;
+
+    // The key as a location (`location` is its short name, for conflict lines).
+    RegistryLocation Place() const { return RegistryLocation::Below(root, path); }
 };
 
 // A key the script deletes ([-KEY]) and does not write again afterwards as it stands.
@@ -39,12 +42,13 @@ struct PlannedDeletion {
     std::string path;
     std::string label, location;
     bool settled = false;
+
+    RegistryLocation Place() const { return RegistryLocation::Below(root, path); }
 };
 
-// "HKCU\Software\x" (the short root names the issue list uses), for conflict lines.
-std::string KeyLocation(std::uint32_t root, const std::string& path);
-// The key's location, "\" and the value's name; "(Default)" for the default value.
-std::string ValueLocation(std::uint32_t root, const std::string& path, const std::string& name);
+// The key's short name ("HKCU\Software\x", as the issue list names keys), "\" and the value's
+// name; "(Default)" for the default value. For conflict lines.
+std::string ValueLocation(const RegistryLocation& key, const std::string& name);
 
 class RestorePlan {
   public:

@@ -1,7 +1,6 @@
 #include "settings/exclusion_unit.h"
 
 #include "settings/reg_unit.h"
-#include "settings/user_key.h"
 
 #include "engine/common_unit.h"
 #include "engine/error.h"
@@ -72,12 +71,12 @@ void StoreEntries(platform::Hkey key, const std::vector<std::string>& entries) {
 } // namespace
 
 std::vector<std::string> Exclusions() {
-    UserKey opened;
-    if (!opened.Open(SettingsKey)) {
+    const KeyOpening opened = OpenUserKey(SettingsKey);
+    if (!opened.Opened()) {
         return {};
     }
     ExclusionMatcher seen;
-    return StoredEntries(opened.Handle(), seen);
+    return StoredEntries(opened.key.get(), seen);
 }
 
 std::size_t AddExclusions(const std::vector<std::string>& entries) {
@@ -90,12 +89,12 @@ std::size_t AddExclusions(const std::vector<std::string>& entries) {
         }
         added.push_back(std::move(*shortForm));
     }
-    UserKey created;
-    if (!created.Create(SettingsKey)) {
+    const KeyOpening created = CreateUserKey(SettingsKey);
+    if (!created.Opened()) {
         throw Error(FormatMessage1("Failed to create key %s", SettingsKey));
     }
     ExclusionMatcher seen;
-    std::vector<std::string> stored = StoredEntries(created.Handle(), seen);
+    std::vector<std::string> stored = StoredEntries(created.key.get(), seen);
     const std::size_t before = stored.size();
     for (std::string& entry : added) {
         if (seen.Add(entry)) {
@@ -103,7 +102,7 @@ std::size_t AddExclusions(const std::vector<std::string>& entries) {
         }
     }
     if (stored.size() != before) {
-        StoreEntries(created.Handle(), stored);
+        StoreEntries(created.key.get(), stored);
     }
     return stored.size() - before;
 }
@@ -113,19 +112,19 @@ bool AddExclusion(const std::string& entry) {
 }
 
 bool RemoveExclusion(const std::string& entry) {
-    UserKey opened;
-    if (!opened.Open(SettingsKey)) {
+    const KeyOpening opened = OpenUserKey(SettingsKey);
+    if (!opened.Opened()) {
         return false;
     }
     ExclusionMatcher seen;
-    std::vector<std::string> entries = StoredEntries(opened.Handle(), seen);
+    std::vector<std::string> entries = StoredEntries(opened.key.get(), seen);
     const std::u16string location = ExclusionKey(entry);
     const auto removed = std::erase_if(
         entries, [&](const std::string& stored) { return ExclusionKey(stored) == location; });
     if (removed == 0) {
         return false;
     }
-    StoreEntries(opened.Handle(), entries);
+    StoreEntries(opened.key.get(), entries);
     return true;
 }
 

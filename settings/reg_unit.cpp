@@ -1,7 +1,5 @@
 #include "settings/reg_unit.h"
 
-#include "settings/user_key.h"
-
 #include "engine/error.h"
 #include "platform/platform.h"
 
@@ -30,15 +28,27 @@ bool ToInt32(std::string_view text, std::int32_t& value) {
     return error == std::errc() && stop == end;
 }
 
+RegistryLocation UserKeyLocation(const std::string& key) {
+    return {static_cast<std::uint32_t>(platform::kCurrentUser), key, RegistryView::Native};
+}
+
 } // namespace
 
+KeyOpening OpenUserKey(const std::string& key) {
+    return OpenKey(UserKeyLocation(key), platform::kKeyAllAccess);
+}
+
+KeyOpening CreateUserKey(const std::string& key) {
+    return CreateKey(UserKeyLocation(key));
+}
+
 std::int32_t ReadIntSetting(const std::string& key, const std::string& name, std::int32_t def) {
-    UserKey opened;
-    if (!opened.Open(key)) {
+    const KeyOpening opened = OpenUserKey(key);
+    if (!opened.Opened()) {
         return def;
     }
     platform::RegValue value;
-    const long status = platform::Os().QueryValue(opened.Handle(), name, value);
+    const long status = platform::Os().QueryValue(opened.key.get(), name, value);
     if (status == platform::kFileNotFound) {
         return def;
     }
@@ -59,25 +69,25 @@ std::int32_t ReadIntSetting(const std::string& key, const std::string& name, std
 // open of the same key could only fail where the write would fail too, and then the write
 // reports it instead of being dropped in silence.
 void WriteIntSetting(const std::string& key, const std::string& name, std::int32_t value) {
-    UserKey created;
-    if (!created.Create(key)) {
+    const KeyOpening created = CreateUserKey(key);
+    if (!created.Opened()) {
         throw Error(FormatMessage1("Failed to create key %s", key));
     }
     std::string text = std::to_string(value);
     text += '\0';
-    if (platform::Os().SetValue(created.Handle(), name, platform::kRegSz, text) !=
+    if (platform::Os().SetValue(created.key.get(), name, platform::kRegSz, text) !=
         platform::kSuccess) {
         throw Error(FormatMessage1("Failed to set data for '%s'", name));
     }
 }
 
 void DeleteSetting(const std::string& key, const std::string& name) {
-    UserKey opened;
-    if (!opened.Open(key)) {
+    const KeyOpening opened = OpenUserKey(key);
+    if (!opened.Opened()) {
         return;
     }
     // A missing value is not an error, and the key itself stays.
-    platform::Os().DeleteValue(opened.Handle(), name);
+    platform::Os().DeleteValue(opened.key.get(), name);
 }
 
 } // namespace mendrake

@@ -1,6 +1,8 @@
 // An integer setting in a key below HKEY_CURRENT_USER.
 #pragma once
 
+#include "engine/key_opening.h"
+
 #include <cstdint>
 #include <string>
 
@@ -12,5 +14,10 @@ extern const char* const SettingsKey;
 std::int32_t ReadIntSetting(const std::string& key, const std::string& name, std::int32_t def);
 void WriteIntSetting(const std::string& key, const std::string& name, std::int32_t value);
 void DeleteSetting(const std::string& key, const std::string& name);
+
+// The key `key` below HKEY_CURRENT_USER ("\SOFTWARE\..."), opened with full access and never
+// created; and the same created with every missing level.
+KeyOpening OpenUserKey(const std::string& key);
+KeyOpening CreateUserKey(const std::string& key);
 
 } // namespace mendrake

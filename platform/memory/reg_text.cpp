@@ -1,5 +1,6 @@
 #include "platform/memory/reg_text.h"
 
+#include "platform/registry_roots.h"
 #include "platform/utf8_text.h"
 
 #include <array>
@@ -147,15 +148,9 @@ std::string AnsiToUtf8(std::string_view ansi) {
 }
 
 Hkey RootFromName(std::string_view name) {
-    if (name == "HKEY_LOCAL_MACHINE" || name == "HKLM")
-        return kLocalMachine;
-    if (name == "HKEY_CURRENT_USER" || name == "HKCU")
-        return kCurrentUser;
-    if (name == "HKEY_CLASSES_ROOT" || name == "HKCR")
-        return kClassesRoot;
-    if (name == "HKEY_USERS" || name == "HKU")
-        return kUsers;
-    return 0;
+    // The memory platform keeps the four roots that issues name.
+    const RootName* root = RootNamed(name, RootSpelling::Either);
+    return root != nullptr && !root->abbreviation.empty() ? root->handle : 0;
 }
 
 std::vector<RegChange> ParseRegText(std::string_view text) {

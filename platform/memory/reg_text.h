@@ -25,7 +25,8 @@ struct RegChange {
 // Throws std::runtime_error naming the line for text it cannot read.
 std::vector<RegChange> ParseRegText(std::string_view text);
 
-// Root handle for a name such as HKEY_LOCAL_MACHINE or HKLM; 0 when unknown.
+// Root handle for a name such as HKEY_LOCAL_MACHINE or HKLM (letters a to z in either case) of
+// the four roots the memory platform keeps; 0 for any other.
 Hkey RootFromName(std::string_view name);
 
 // UTF-8 or UTF-16LE text to the Windows-1252 code page ('?' where it has no character, and for

@@ -10,6 +10,7 @@
 #include "engine/normalised_path.h"
 #include "engine/registry_views.h"
 #include "engine/scanner_paths.h"
+#include "platform/forwarding_platform.h"
 #include "platform/memory/memory_platform.h"
 #include "repair/fix.h"
 #include "repair/kept_files.h"
@@ -300,6 +301,63 @@ TEST_F(DoubleByteCodePage, KeyNamesKeepTheirSecondBytes) {
     EXPECT_EQ(0u, os.FileContents(backup).find("\xFF\xFE"));
     const RestoreResult restored = RestoreBackup(backup);
     EXPECT_TRUE(restored.failures.empty()) << restored.failures.front();
+    EXPECT_EQ("", test::Differences(before, test::TakeSnapshot(kCurrentUser, "Software")));
+}
+
+// Refuses a whole path longer than one call takes, as Wine does (it converts the path through
+// a buffer of MAX_PATH characters); the memory platform itself takes paths of any length.
+class PathsUpToMaxPath final : public platform::ForwardingPlatform {
+  public:
+    using ForwardingPlatform::ForwardingPlatform;
+    long OpenKey(platform::Hkey parent, std::string_view subkey, std::uint32_t access,
+                 platform::Hkey& result) override {
+        return TooLong(subkey) ? kRefused
+                               : ForwardingPlatform::OpenKey(parent, subkey, access, result);
+    }
+    long CreateKey(platform::Hkey parent, std::string_view subkey,
+                   platform::Hkey& result) override {
+        return TooLong(subkey) ? kRefused : ForwardingPlatform::CreateKey(parent, subkey, result);
+    }
+    long DeleteKey(platform::Hkey parent, std::string_view subkey) override {
+        return TooLong(subkey) ? kRefused : ForwardingPlatform::DeleteKey(parent, subkey);
+    }
+
+  private:
+    static bool TooLong(std::string_view subkey) { return subkey.size() > 260; }
+    static constexpr long kRefused = 87; // ERROR_INVALID_PARAMETER
+};
+
+// A key deeper than one path can name, below names whose second byte is 0x5C, is backed up,
+// deleted and restored one name at a time, every name whole.
+TEST_F(DoubleByteCodePage, KeysTooDeepForOnePathAreReachedNameByName) {
+    std::u16string wide = u"Software\\Deep";
+    std::string ansi = "Software\\Deep";
+    for (int level = 0; level < 14; ++level) {
+        wide += u"\\\u8868\u30BD\u8868\u30BD\u8868\u30BD\u8868\u30BD\u8868\u30BD"; // 表ソ...
+        ansi +=
+            "\\\x95\x5C\x83\x5C\x95\x5C\x83\x5C\x95\x5C\x83\x5C\x95\x5C\x83\x5C\x95\x5C\x83\x5C";
+    }
+    os.PutWideValue(kCurrentUser, wide, u"v", 1, test::Utf16Bytes(u"x\0"s));
+    ASSERT_TRUE(os.KeyExists(kCurrentUser, ansi));
+    ASSERT_LT(260u, ansi.size());
+    const test::Snapshot before = test::TakeSnapshot(kCurrentUser, "Software");
+    TItem issue;
+    issue.Category = 5;
+    issue.RootKey = static_cast<std::uint32_t>(kCurrentUser);
+    issue.Key = "\\" + ansi;
+    issue.KeyText = "HKCU" + issue.Key;
+    issue.DeleteKey = true;
+    const std::string backup = os.programFolder + "d_backup.reg";
+    {
+        PathsUpToMaxPath limited(os);
+        platform::ScopedOs installedLimited(limited);
+        const FixResult fixed = FixIssues({issue}, backup);
+        EXPECT_TRUE(fixed.notFixed.empty()) << fixed.notFixed.front().reason;
+        EXPECT_FALSE(os.KeyExists(kCurrentUser, ansi));
+        const RestoreResult restored = RestoreBackup(backup);
+        EXPECT_TRUE(restored.failures.empty()) << restored.failures.front();
+        EXPECT_EQ(1u, restored.values);
+    }
     EXPECT_EQ("", test::Differences(before, test::TakeSnapshot(kCurrentUser, "Software")));
 }
 
