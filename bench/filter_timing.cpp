@@ -1,7 +1,7 @@
 // The issue list's filter: the shown rows rebuilt from the issue list for a tree selection.
 #include "bench/bench.h"
 
-#include "engine/analysis_run.h"
+#include "engine/run/analysis_run.h"
 #include "engine/issue_model.h"
 
 #include <algorithm>

@@ -8,8 +8,8 @@
 
 #include "engine/common_unit.h"
 #include "engine/issue_model.h"
-#include "engine/registry_views.h"
-#include "engine/scanner_paths.h"
+#include "engine/registry/registry_views.h"
+#include "engine/paths/scanner_paths.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
 #include "cli/arguments.h"
 
-#include "engine/exclusion_list.h"
+#include "engine/run/exclusion_list.h"
 #include "engine/issue_model.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 
 #include "settings/exclusion_unit.h"
 
-#include "engine/exclusion_list.h"
+#include "engine/run/exclusion_list.h"
 
 #include <cstdio>
 

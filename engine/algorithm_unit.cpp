@@ -1,6 +1,6 @@
 #include "engine/algorithm_unit.h"
 
-#include "engine/dependent_findings.h"
+#include "engine/run/dependent_findings.h"
 
 namespace mendrake {
 

@@ -1,7 +1,7 @@
 // The scan dispatcher, and what the shortcut scanners share with others.
 #pragma once
 
-#include "engine/analysis_run.h"
+#include "engine/run/analysis_run.h"
 
 #include <cstdint>
 #include <string>

@@ -1,8 +1,8 @@
 #include "engine/common_unit.h"
 
-#include "engine/ansi_text.h"
-#include "engine/analysis_run.h"
-#include "engine/scan_stats.h"
+#include "engine/paths/ansi_text.h"
+#include "engine/run/analysis_run.h"
+#include "engine/run/scan_stats.h"
 
 namespace mendrake {
 

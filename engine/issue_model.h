@@ -60,14 +60,14 @@ struct TItem {
     bool DeleteKey = false;    // true: the whole key goes
     // A dependent finding: the locations (as KeyText writes them) of the keys whose deletion
     // makes this entry dangle or empty. The fix deletes it only when each of them is deleted by
-    // the same fix (engine/dependent_findings.h). Empty for every other finding.
+    // the same fix (engine/run/dependent_findings.h). Empty for every other finding.
     std::vector<std::string> DependsOn{};
     // What the check tested to make the finding, in the order it tested it.
     std::vector<TEvidence> Evidence{};
 };
 
-// The issue list of the last analysis. A run appends to it (engine/analysis_run.h); the analysis
-// empties it.
+// The issue list of the last analysis. A run appends to it (engine/run/analysis_run.h); the
+// analysis empties it.
 extern std::vector<TItem> Issues;
 
 // The kind of `issue` by its problem text; nullptr for a text no scanner makes.

@@ -10,8 +10,8 @@
 // touched on the owner's thread.
 #pragma once
 
-#include "engine/analysis_run.h"
-#include "engine/background_job.h"
+#include "engine/run/analysis_run.h"
+#include "engine/run/background_job.h"
 #include "engine/issue_model.h"
 #include "repair/fix.h"
 

@@ -1,7 +1,7 @@
 #include "repair/backup_folder.h"
 
-#include "engine/ansi_text.h"
-#include "engine/registry_access.h"
+#include "engine/paths/ansi_text.h"
+#include "engine/registry/registry_access.h"
 #include "platform/platform.h"
 
 #include <string_view>

@@ -1,6 +1,6 @@
 #include "repair/backup_list.h"
 
-#include "engine/ansi_text.h"
+#include "engine/paths/ansi_text.h"
 #include "engine/common_unit.h"
 #include "platform/platform.h"
 #include "repair/restore.h"

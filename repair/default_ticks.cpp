@@ -1,8 +1,8 @@
 #include "repair/default_ticks.h"
 
-#include "engine/ansi_text.h"
-#include "engine/dependent_findings.h"
-#include "engine/registry_location.h"
+#include "engine/paths/ansi_text.h"
+#include "engine/run/dependent_findings.h"
+#include "engine/registry/registry_location.h"
 
 #include <algorithm>
 #include <string>

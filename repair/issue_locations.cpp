@@ -1,8 +1,8 @@
 #include "repair/issue_locations.h"
 
-#include "engine/ansi_text.h"
+#include "engine/paths/ansi_text.h"
 #include "engine/common_unit.h"
-#include "engine/registry_location.h"
+#include "engine/registry/registry_location.h"
 
 namespace mendrake {
 

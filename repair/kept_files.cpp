@@ -1,6 +1,6 @@
 #include "repair/kept_files.h"
 
-#include "engine/ansi_text.h"
+#include "engine/paths/ansi_text.h"
 #include "engine/common_unit.h"
 #include "engine/error.h"
 #include "platform/platform.h"

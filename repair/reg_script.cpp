@@ -1,6 +1,6 @@
 #include "repair/reg_script.h"
 
-#include "engine/ansi_text.h"
+#include "engine/paths/ansi_text.h"
 #include "engine/error.h"
 #include "platform/platform.h"
 #include "platform/registry_roots.h"

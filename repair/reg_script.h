@@ -3,7 +3,7 @@
 // (UTF-16LE with a byte-order mark, as the registry editor exports; UTF-8 is read too).
 #pragma once
 
-#include "engine/registry_location.h"
+#include "engine/registry/registry_location.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "repair/regexport_unit.h"
 
 #include "engine/error.h"
-#include "engine/registry_location.h"
+#include "engine/registry/registry_location.h"
 #include "platform/platform.h"
 #include "platform/registry_roots.h"
 

@@ -1,7 +1,7 @@
 // Registry keys and values as REGEDIT4 text, for the backup script written before a fix.
 #pragma once
 
-#include "engine/registry_access.h"
+#include "engine/registry/registry_access.h"
 
 #include <cstdint>
 #include <string>

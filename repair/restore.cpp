@@ -1,14 +1,14 @@
 #include "repair/restore.h"
 
 #include "engine/algorithm_unit.h"
-#include "engine/ansi_text.h"
+#include "engine/paths/ansi_text.h"
 #include "engine/common_unit.h"
 #include "engine/error.h"
-#include "engine/key_opening.h"
-#include "engine/registry_access.h"
-#include "engine/registry_location.h"
+#include "engine/registry/key_opening.h"
+#include "engine/registry/registry_access.h"
+#include "engine/registry/registry_location.h"
 #include "platform/platform.h"
-#include "engine/user_profiles.h"
+#include "engine/run/user_profiles.h"
 #include "repair/restore_plan.h"
 
 #include <algorithm>

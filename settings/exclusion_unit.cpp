@@ -4,7 +4,7 @@
 
 #include "engine/common_unit.h"
 #include "engine/error.h"
-#include "engine/exclusion_list.h"
+#include "engine/run/exclusion_list.h"
 #include "platform/platform.h"
 
 #include <algorithm>

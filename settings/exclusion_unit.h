@@ -1,5 +1,5 @@
 // The exclusion list in the settings key: the value "exclude" (REG_MULTI_SZ), one location a
-// string, as the issue list shows locations (engine/exclusion_list.h says what one covers).
+// string, as the issue list shows locations (engine/run/exclusion_list.h says what one covers).
 #pragma once
 
 #include <cstddef>

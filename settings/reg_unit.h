@@ -1,7 +1,7 @@
 // An integer setting in a key below HKEY_CURRENT_USER.
 #pragma once
 
-#include "engine/key_opening.h"
+#include "engine/registry/key_opening.h"
 
 #include <cstdint>
 #include <string>

@@ -3,11 +3,11 @@
 // findings kept, and errors carried back as text. Under the sanitizers on Linux and for real
 // under Wine.
 #include "engine/algorithm_unit.h"
-#include "engine/background_job.h"
+#include "engine/run/background_job.h"
 #include "engine/common_unit.h"
 #include "engine/error.h"
-#include "engine/registry_access.h"
-#include "engine/analysis_run.h"
+#include "engine/registry/registry_access.h"
+#include "engine/run/analysis_run.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/generated_machine.h"
 

@@ -2,7 +2,7 @@
 // platform, under Wine the prefix's registry and files): what an entry covers never reaches
 // Issues, and everything else still does.
 #include "engine/algorithm_unit.h"
-#include "engine/exclusion_list.h"
+#include "engine/run/exclusion_list.h"
 #include "tests/support/fixtures.h"
 
 #include <gtest/gtest.h>

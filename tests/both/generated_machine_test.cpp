@@ -3,7 +3,7 @@
 #include "engine/algorithm_unit.h"
 #include "repair/fix.h"
 #include "engine/issue_model.h"
-#include "engine/scan_stats.h"
+#include "engine/run/scan_stats.h"
 #include "tests/support/counting_platform.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/generated_machine.h"

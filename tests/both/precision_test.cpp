@@ -4,8 +4,8 @@
 // Natively on the memory platform; under Wine in the prefix's real registry and files.
 #include "engine/algorithm_unit.h"
 #include "engine/common_unit.h"
-#include "engine/registry_access.h"
-#include "engine/scanner_paths.h"
+#include "engine/registry/registry_access.h"
+#include "engine/paths/scanner_paths.h"
 #include "repair/fix.h"
 #include "tests/support/fixtures.h"
 

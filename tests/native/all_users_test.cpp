@@ -5,10 +5,10 @@
 // of them is restored into the hive file.
 #include "cli/arguments.h"
 #include "cli/commands.h"
-#include "engine/all_users_analysis.h"
+#include "engine/run/all_users_analysis.h"
 #include "engine/error.h"
-#include "engine/registry_access.h"
-#include "engine/user_profiles.h"
+#include "engine/registry/registry_access.h"
+#include "engine/run/user_profiles.h"
 #include "platform/memory/memory_platform.h"
 #include "repair/fix.h"
 #include "repair/restore.h"

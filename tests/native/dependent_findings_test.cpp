@@ -1,10 +1,10 @@
 // Findings that follow from other findings of the same analysis, the keys a fix leaves empty,
 // the user's classes beside the machine's, and the checks of icons and interfaces.
 #include "engine/algorithm_unit.h"
-#include "engine/dependence_closure.h"
-#include "engine/dependent_findings.h"
+#include "engine/run/dependence_closure.h"
+#include "engine/run/dependent_findings.h"
 #include "engine/issue_model.h"
-#include "engine/registry_access.h"
+#include "engine/registry/registry_access.h"
 #include "platform/memory/memory_platform.h"
 #include "repair/fix.h"
 #include "tests/support/counting_platform.h"

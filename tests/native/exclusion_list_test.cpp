@@ -1,7 +1,7 @@
 // Which issue locations an exclusion entry covers, and the run's list keeping findings out of
 // Issues while they are counted.
-#include "engine/analysis_run.h"
-#include "engine/exclusion_list.h"
+#include "engine/run/analysis_run.h"
+#include "engine/run/exclusion_list.h"
 
 #include "engine/issue_model.h"
 #include "platform/memory/memory_platform.h"

@@ -1,5 +1,5 @@
 // The text routines shared by the scanners: command-line paths and path parts.
-#include "engine/analysis_run.h"
+#include "engine/run/analysis_run.h"
 #include "engine/common_unit.h"
 #include "platform/memory/memory_platform.h"
 

@@ -1,9 +1,9 @@
 // RegistryAccess on the memory platform: opening, reading values, enumerating, deleting.
-#include "engine/analysis_run.h"
+#include "engine/run/analysis_run.h"
 #include "engine/common_unit.h"
 #include "engine/error.h"
-#include "engine/registry_access.h"
-#include "engine/scan_stats.h"
+#include "engine/registry/registry_access.h"
+#include "engine/run/scan_stats.h"
 #include "platform/memory/memory_platform.h"
 #include "tests/support/counting_platform.h"
 

@@ -1,5 +1,5 @@
 // A registry location's names, the key above it and the identity it is compared by.
-#include "engine/registry_location.h"
+#include "engine/registry/registry_location.h"
 #include "platform/memory/memory_platform.h"
 
 #include <gtest/gtest.h>

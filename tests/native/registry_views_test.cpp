@@ -3,9 +3,9 @@
 // and Wine share App Paths, Fonts and more), which are read and reported once.
 #include "engine/algorithm_unit.h"
 #include "engine/issue_model.h"
-#include "engine/normalised_path.h"
-#include "engine/registry_views.h"
-#include "engine/scanner_paths.h"
+#include "engine/paths/normalised_path.h"
+#include "engine/registry/registry_views.h"
+#include "engine/paths/scanner_paths.h"
 #include "platform/memory/memory_platform.h"
 #include "tests/support/fixtures.h"
 
@@ -159,9 +159,8 @@ TEST_F(RegistryViews, LinksBelowAThirtyTwoBitAreaAreLeftToTheSixtyFourBitPass) {
     os.PutText(kClassesRoot, "CLSID\\{1}\\InprocServer32", "", "C:\\Gone\\a.dll");
     os.LinkKey(kClassesRoot, "Wow6432Node\\CLSID\\{1}", "CLSID\\{1}");
     os.PutText(kClassesRoot, "Wow6432Node\\CLSID\\{2}\\InprocServer32", "", "C:\\Gone\\b.dll");
-    EXPECT_EQ(
-        (Texts{"HKLM\\Software\\Shared | Shared", "HKLM\\Software\\Wow6432Node\\Own | Own"}),
-        KeyTextsOf(6));
+    EXPECT_EQ((Texts{"HKLM\\Software\\Shared | Shared", "HKLM\\Software\\Wow6432Node\\Own | Own"}),
+              KeyTextsOf(6));
     EXPECT_EQ((Texts{"HKCR\\CLSID\\{1} | C:\\Gone\\a.dll",
                      "HKCR\\Wow6432Node\\CLSID\\{2} | C:\\Gone\\b.dll"}),
               KeyTextsOf(5));

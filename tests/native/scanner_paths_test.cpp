@@ -1,5 +1,5 @@
 // The path rules of the registry scanners that a scenario shows only one case at a time.
-#include "engine/scanner_paths.h"
+#include "engine/paths/scanner_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "engine/algorithm_unit.h"
 #include "engine/common_unit.h"
-#include "engine/registry_access.h"
+#include "engine/registry/registry_access.h"
 #include "platform/memory/memory_platform.h"
 
 #include <algorithm>

@@ -5,11 +5,11 @@
 // Menu shortcut at HKU\<SID>, fixes them and restores them into the hive files; after every run
 // (a Stop and a failing fix included) no key it loaded is left below HKEY_USERS and the hive
 // files are not held open.
-#include "engine/all_users_analysis.h"
-#include "engine/registry_access.h"
+#include "engine/run/all_users_analysis.h"
+#include "engine/registry/registry_access.h"
 #include "repair/fix.h"
 #include "repair/restore.h"
-#include "engine/user_profiles.h"
+#include "engine/run/user_profiles.h"
 #include "platform/platform.h"
 #include "tests/support/console_program.h"
 #include "tests/support/fixtures.h"

@@ -1,6 +1,6 @@
 // mendrake-cli.exe end to end: started as its own process on a planted fixture.
 #include "engine/algorithm_unit.h"
-#include "engine/exclusion_list.h"
+#include "engine/run/exclusion_list.h"
 #include "engine/issue_model.h"
 #include "platform/platform.h"
 #include "platform/win32/handles.h"

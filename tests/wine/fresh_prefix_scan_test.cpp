@@ -7,7 +7,7 @@
 // prefix's Fonts folder. Anything else is a false positive.
 #include "engine/common_unit.h"
 #include "engine/issue_model.h"
-#include "engine/registry_access.h"
+#include "engine/registry/registry_access.h"
 #include "tests/support/fixtures.h"
 
 #include <gtest/gtest.h>

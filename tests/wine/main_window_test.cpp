@@ -2,7 +2,7 @@
 // produce: tree check marks, the analysis, the virtual list, Fix with its backup, Save log.
 #include "tests/wine/main_window_fixture.h"
 
-#include "engine/exclusion_list.h"
+#include "engine/run/exclusion_list.h"
 #include "engine/issue_model.h"
 #include "platform/platform.h"
 #include "repair/backup_list.h"

@@ -1,10 +1,10 @@
 // The real platform under Wine: file tests and patterns on real files, RegistryAccess on real
 // keys, and the behaviours of Windows that the memory platform imitates.
-#include "engine/analysis_run.h"
+#include "engine/run/analysis_run.h"
 #include "engine/common_unit.h"
 #include "engine/error.h"
-#include "engine/registry_access.h"
-#include "engine/registry_views.h"
+#include "engine/registry/registry_access.h"
+#include "engine/registry/registry_views.h"
 #include "platform/platform.h"
 #include "tests/support/fixtures.h"
 

@@ -7,7 +7,7 @@
 // import of the backup gives every key and value back.
 #include "engine/algorithm_unit.h"
 #include "engine/common_unit.h"
-#include "engine/scanner_paths.h"
+#include "engine/paths/scanner_paths.h"
 #include "repair/fix.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/hive_file.h"

@@ -2,7 +2,7 @@
 // ("regedit /S"), and every key and value the fix deleted must come back with its type and
 // bytes. The editor exits with 0 even for a file it rejects, so the registry is read back.
 // Also: the fix command of mendrake-cli run as its own process on a small fixture.
-#include "engine/registry_access.h"
+#include "engine/registry/registry_access.h"
 #include "platform/win32/handles.h"
 #include "repair/fix.h"
 #include "repair/kept_files.h"

@@ -7,7 +7,7 @@
 
 #include "engine/error.h"
 #include "settings/exclusion_unit.h"
-#include "ui/exclusions_dialog.h"
+#include "ui/dialogs/exclusions_dialog.h"
 #include "ui/resource_ids.h"
 
 #include <algorithm>

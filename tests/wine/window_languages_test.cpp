@@ -7,7 +7,7 @@
 #include "settings/lang_unit.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/kept_settings.h"
-#include "ui/exclusions_dialog.h"
+#include "ui/dialogs/exclusions_dialog.h"
 #include "ui/texts.h"
 
 #include <algorithm>
