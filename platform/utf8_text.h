@@ -30,6 +30,8 @@ struct Utf8Character {
 Utf8Character DecodeUtf8At(std::string_view text, std::size_t at);
 // The position of the first ill-formed byte of `text`, or npos when all of it is UTF-8.
 std::size_t FirstIllFormedUtf8(std::string_view text);
+// Appends the UTF-8 form of the character `cp` (at most U+10FFFF) to `out`.
+void AppendUtf8(std::string& out, char32_t cp);
 // `text` as UTF-16; each ill-formed byte becomes U+FFFD and sets `broken`.
 std::u16string Utf16FromUtf8(std::string_view text, bool& broken);
 

@@ -56,24 +56,6 @@ bool EqualIgnoreCase(std::string_view a, std::string_view b) {
     });
 }
 
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 // UTF-16LE bytes (no byte-order mark, even length) as UTF-8, so that one byte-wise parser
 // reads both versions. A lone surrogate is kept as its own three-byte form, which the strict
 // decoder refuses when the text is turned into UTF-16 again: such a name or text is lossy, as
@@ -93,7 +75,7 @@ std::string Utf8FromUtf16(std::string_view bytes) {
                 i += 2;
             }
         }
-        AppendUtf8(out, unit);
+        platform::AppendUtf8(out, unit);
     }
     return out;
 }
