@@ -36,15 +36,20 @@ server_running() {
   flock 9
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     setsid wineboot -i </dev/null >/dev/null 2>&1 9>&- || true
-    # Two settings of the test prefix, imported in one go:
-    # - Chinese and Japanese texts in the dialog fonts come from WenQuanYi Micro Hei
-    #   (fonts-wqy-microhei). Wine links Tahoma, MS Shell Dlg and the other dialog fonts to the
-    #   East Asian faces of Windows (MS UI Gothic, SimSun...), rewriting those links itself each
-    #   time it loads its fonts, and a fresh prefix has none of those faces: each of them is
-    #   made a name of WenQuanYi instead, so that the links find glyphs.
-    # - The test display has no window manager: Wine would wait two seconds for one each time
-    #   a shown window is hidden or destroyed. Its windows are placed by Wine alone instead, as
-    #   they are drawn anyway (caption and frame included).
+    # Chinese and Japanese texts in the dialog fonts come from WenQuanYi Micro Hei
+    # (fonts-wqy-microhei), which a fresh prefix links to no font. MS Shell Dlg, MS Shell Dlg 2
+    # and MS Sans Serif are linked to it here. Wine keeps those links but rewrites its own for
+    # Tahoma and Microsoft Sans Serif each time it loads its fonts (to the East Asian faces of
+    # Windows: MS UI Gothic, SimSun...), so each of those faces is made a name of WenQuanYi.
+    for face in "MS Sans Serif" "Microsoft Sans Serif" "MS Shell Dlg" "MS Shell Dlg 2" Tahoma; do
+      setsid wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
+        /v "$face" /t REG_MULTI_SZ /d 'wqy-microhei.ttc,WenQuanYi Micro Hei' /f \
+        </dev/null >/dev/null 2>&1 9>&- || true
+    done
+    # The test display has no window manager: Wine would wait two seconds for one each time a
+    # shown window is hidden or destroyed. Its windows are placed by Wine alone instead, as
+    # they are drawn anyway (caption and frame included). Both settings of the user go in in
+    # one import.
     settings="$(mktemp --suffix=.reg)"
     {
       printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n'
