@@ -1,14 +1,26 @@
 #include "engine/run/dependence_closure.h"
 
+#include "engine/paths/ansi_text.h"
+
 namespace mendrake {
 
 namespace {
 
-// Calls `visit` with `key` and each key above it ("A\B\C", "A\B", "A").
+// Calls `visit` with `key` and each key above it ("A\\B\\C", "A\\B", "A"). The backslashes are
+// found in one pass from the front, as a double-byte character may end in the byte of one.
 template <typename Visit> void ForEachLevel(const std::string& key, Visit&& visit) {
-    for (std::size_t end = key.size(); end != 0 && end != std::string::npos;
-         end = FindLastCharacter(std::string_view(key).substr(0, end), "\\")) {
-        visit(std::string_view(key.data(), end));
+    std::vector<std::size_t> ends;
+    for (std::size_t cut = FindCharacter(key, "\\"); cut != std::string::npos;
+         cut = FindCharacter(key, "\\", cut + 1)) {
+        if (cut != 0) {
+            ends.push_back(cut);
+        }
+    }
+    if (!key.empty()) {
+        visit(std::string_view(key));
+    }
+    for (auto end = ends.rbegin(); end != ends.rend(); ++end) {
+        visit(std::string_view(key.data(), *end));
     }
 }
 
@@ -21,11 +33,7 @@ std::size_t DependenceClosure::Wait(std::vector<std::string> locations) {
     for (std::size_t target = 0; target < locations.size(); ++target) {
         // Waits for the key and every key above it; one gone already covers it now.
         const std::string key = LocationIdentity(locations[target]);
-        bool covered = false;
-        ForEachLevel(key, [&](std::string_view level) {
-            covered = covered || removed_.find(level) != removed_.end();
-        });
-        if (covered) {
+        if (CoveredIdentity(key)) {
             entry.covered[target] = true;
             continue;
         }
@@ -73,7 +81,15 @@ bool DependenceClosure::RemoveIdentity(std::string key) {
 }
 
 bool DependenceClosure::Covered(std::string_view location) const {
-    return LocationCovered(removed_, location);
+    return CoveredIdentity(LocationIdentity(location));
+}
+
+bool DependenceClosure::CoveredIdentity(const std::string& key) const {
+    bool covered = false;
+    ForEachLevel(key, [&](std::string_view level) {
+        covered = covered || removed_.find(level) != removed_.end();
+    });
+    return covered;
 }
 
 std::vector<std::size_t> DependenceClosure::TakeReady() {

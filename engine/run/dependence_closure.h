@@ -7,7 +7,6 @@
 // which keys go.
 #pragma once
 
-#include "engine/paths/ansi_text.h"
 #include "engine/registry/registry_location.h"
 
 #include <cstddef>
@@ -36,15 +35,11 @@ using LocationSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
 
 } // namespace detail
 
-// Whether `location` (a short name, as DependsOn holds it) or a key above it is in `removed`
-// (identities of locations, RegistryLocation::Identity).
-template <typename Set> bool LocationCovered(const Set& removed, std::string_view location);
-
 class DependenceClosure {
   public:
     // Adds an entry waiting on `locations` (short names, as TItem::KeyText and DependsOn hold
-    // them); gives its number,
-    // 0, 1, ... in the order entries are added. Ready at once when every location is gone.
+    // them); gives its number, 0, 1, ... in the order entries are added. Ready at once when
+    // every location is gone.
     std::size_t Wait(std::vector<std::string> locations);
     // The key at `location` goes; entries it completes become ready. False when it had gone
     // already.
@@ -61,6 +56,8 @@ class DependenceClosure {
 
   private:
     bool RemoveIdentity(std::string key);
+    // Whether the key of identity `key`, or a key above it, has gone.
+    bool CoveredIdentity(const std::string& key) const;
 
     struct Entry {
         std::vector<std::string> locations;
@@ -83,17 +80,5 @@ class DependenceClosure {
         waiting_;
     std::vector<std::size_t> ready_;
 };
-
-template <typename Set> bool LocationCovered(const Set& removed, std::string_view location) {
-    const std::string upper = LocationIdentity(location);
-    std::size_t end = upper.size();
-    while (end != 0 && end != std::string::npos) {
-        if (removed.find(std::string_view(upper.data(), end)) != removed.end()) {
-            return true;
-        }
-        end = FindLastCharacter(std::string_view(upper).substr(0, end), "\\"); // the key above
-    }
-    return false;
-}
 
 } // namespace mendrake

@@ -192,6 +192,9 @@ namespace {
 // Reads the keys of the candidates that became due, each into the place it took.
 void ReadDueKeys(AnalysisRun& run) {
     detail::DependenceBook& book = run.Dependents();
+    if (book.due.empty()) {
+        return;
+    }
     std::vector<std::size_t> due = std::move(book.due);
     book.due.clear();
     RegistryAccess reg(run);
