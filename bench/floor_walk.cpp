@@ -216,27 +216,33 @@ class Floor {
         return found != INVALID_FILE_ATTRIBUTES && (found & FILE_ATTRIBUTE_DIRECTORY) != 0;
     }
     void Judge(bool missing) { findings += missing ? 1 : 0; }
+    bool FileMissing(const std::string& path, RegistryView view = RegistryView::Native) {
+        return !DrivePart(path).empty() && !FileExists(PathSeenBy(view, path));
+    }
     void JudgeFile(const std::string& path, RegistryView view = RegistryView::Native) {
-        Judge(!DrivePart(path).empty() && !FileExists(PathSeenBy(view, path)));
+        Judge(FileMissing(path, view));
     }
     // A command's program, tried the way Windows starts an unquoted command line.
     void JudgeCommand(const std::string& command, bool verb,
                       RegistryView view = RegistryView::Native) {
+        Judge(CommandMissing(command, verb, view));
+    }
+    bool CommandMissing(const std::string& command, bool verb,
+                        RegistryView view = RegistryView::Native) {
         std::string path = ExtractCommandPath(command);
         const std::size_t exe = verb ? UpperCase(path).find(".EXE ") : std::string::npos;
         if (exe != std::string::npos) {
             path.resize(exe + 4);
         }
         if (DrivePart(path).empty()) {
-            return;
+            return false;
         }
         path = PathSeenBy(view, path);
         if (FileExists(path)) {
-            return;
+            return false;
         }
         if (!command.empty() && command.front() == '"') {
-            Judge(true);
-            return;
+            return true;
         }
         auto tried = [this](const std::string& candidate) {
             return !candidate.empty() &&
@@ -245,30 +251,62 @@ class Floor {
         };
         for (std::size_t i = 0; i < path.size(); ++i) {
             if (path[i] == ' ' && tried(path.substr(0, i))) {
-                return;
+                return false;
             }
         }
-        Judge(!tried(path));
+        return !tried(path);
     }
 
-    // The verbs below an open "Shell" key; `subkeysOfOwner` answers the empty-Shell test.
-    void Verbs(HKEY shell, DWORD subkeysOfOwner) {
+    // The verbs below an open "Shell" key of the open `owner`; `subkeysOfOwner` answers the
+    // empty-Shell test.
+    void Verbs(HKEY owner, HKEY shell, DWORD subkeysOfOwner) {
         const std::vector<std::string> verbs = Subkeys(shell);
         if (verbs.empty()) {
             Judge(subkeysOfOwner == 1);
             return;
         }
-        VerbCommands(shell, verbs);
+        if (VerbCommands(shell, verbs)) {
+            SubkeyNamed(owner, "SHELL");
+        }
     }
 
-    void VerbCommands(HKEY shell, const std::vector<std::string>& verbs) {
+    // A verb whose program is gone is dead unless the shell carries it out through a class
+    // (DelegateExecute). Once one is dead, the "Shell" key's values tell whether the fix may
+    // leave it empty; the caller then reads the owner's listing for the "Shell" key's name as
+    // stored, for the backup. True when a verb is dead.
+    bool VerbCommands(HKEY shell, const std::vector<std::string>& verbs) {
+        bool anyDead = false;
         for (const std::string& verb : verbs) {
             if (HKEY command = Open(shell, verb + "\\Command")) {
                 std::string text;
-                if (DefaultText(command, text)) {
-                    JudgeCommand(text, true);
+                if (DefaultText(command, text) && CommandMissing(text, true)) {
+                    const bool delegated = HasValue(command, "DelegateExecute");
+                    Judge(!delegated);
+                    anyDead = anyDead || !delegated;
                 }
                 Close(command);
+            }
+        }
+        if (anyDead) {
+            Values(shell);
+        }
+        return anyDead;
+    }
+
+    bool HasValue(HKEY key, const char* name) {
+        ++calls.queryValue;
+        return RegQueryValueExA(key, name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    }
+    // Lists the subkeys of `key` up to the one whose upper-cased name is `upper`.
+    void SubkeyNamed(HKEY key, const std::string& upper) {
+        char buffer[256];
+        for (DWORD i = 0;; ++i) {
+            DWORD size = sizeof buffer;
+            ++calls.enumKey;
+            if (RegEnumKeyExA(key, i, buffer, &size, nullptr, nullptr, nullptr, nullptr) !=
+                    ERROR_SUCCESS ||
+                UpperCase(std::string(buffer, size)) == upper) {
+                return;
             }
         }
     }
@@ -295,8 +333,13 @@ class Floor {
             known_.emplace(UpperCase(id), true);
             if (HKEY server = Open(list, id + "\\InprocServer32")) {
                 std::string path;
-                if (DefaultText(server, path)) {
-                    JudgeFile(path, view);
+                if (DefaultText(server, path) && FileMissing(path, view)) {
+                    // A 32-bit entry is asked where it lives; a class whose local server is
+                    // there works without its in-process server.
+                    if (view == RegistryView::Wow64) {
+                        Identity(server);
+                    }
+                    Judge(!ServedLocally(list, id, view));
                 }
                 Close(server);
             }
@@ -306,10 +349,26 @@ class Floor {
             }
         }
     }
+    bool ServedLocally(HKEY list, const std::string& id, RegistryView view) {
+        HKEY local = Open(list, id + "\\LocalServer32");
+        if (local == nullptr) {
+            return false;
+        }
+        std::string command;
+        const bool served = !DefaultText(local, command) || !CommandMissing(command, false, view);
+        Close(local);
+        return served;
+    }
+    // An icon whose file is gone; its key goes only when it has no subkeys of its own.
     void JudgeIcon(HKEY icon, RegistryView view = RegistryView::Native) {
         std::string text;
-        if (DefaultText(icon, text)) {
-            JudgeFile(IconFilePath(text), view);
+        if (DefaultText(icon, text) && FileMissing(IconFilePath(text), view)) {
+            DWORD subkeys = 0, values = 0;
+            Info(icon, subkeys, values);
+            if (subkeys == 0 && view == RegistryView::Wow64) {
+                Identity(icon);
+            }
+            Judge(subkeys == 0);
         }
     }
 
@@ -360,12 +419,17 @@ class Floor {
                 if (DefaultText(reference, text)) {
                     const std::string id =
                         text.find_first_of("{}") != std::string::npos ? text : "{" + text + "}";
-                    Judge(known_.count(UpperCase(id)) == 0);
+                    // A reference that dangles goes only when it holds no subkeys.
+                    if (known_.count(UpperCase(id)) == 0) {
+                        DWORD referenceSubkeys = 0, referenceValues = 0;
+                        Info(reference, referenceSubkeys, referenceValues);
+                        Judge(referenceSubkeys == 0);
+                    }
                 }
                 Close(reference);
             }
             if (HKEY shell = Open(key, "Shell")) {
-                Verbs(shell, subkeys);
+                Verbs(key, shell, subkeys);
                 Close(shell);
             }
             Shellex(key, "shellex");
@@ -562,8 +626,11 @@ class Floor {
                         Close(owner);
                     }
                     Judge(subkeys == 1);
-                } else {
-                    VerbCommands(shell, verbs);
+                } else if (VerbCommands(shell, verbs)) {
+                    if (HKEY owner = Open(applications, app)) {
+                        SubkeyNamed(owner, "SHELL");
+                        Close(owner);
+                    }
                 }
                 Close(shell);
             }

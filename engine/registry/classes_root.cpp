@@ -80,7 +80,8 @@ const ClassesRoot::Listing& ClassesRoot::UserListing(const std::string& upperPat
     RegistryAccess reg(run_);
     reg.SetRoot(user.root);
     if (reg.Open(upperPath.empty() ? user.classes : user.classes + "\\" + upperPath)) {
-        NameList names = reg.SubkeyNames();
+        // Each scanner of the classes has a ClassesRoot of its own: the run keeps the listings.
+        NameList names = reg.KeptSubkeyNames();
         listing.complete = names.complete;
         listing.names = std::move(names);
         for (const std::string& name : listing.names) {

@@ -2,29 +2,9 @@
 
 #include "engine/paths/ansi_text.h"
 
+#include <algorithm>
+
 namespace mendrake {
-
-namespace {
-
-// Calls `visit` with `key` and each key above it ("A\\B\\C", "A\\B", "A"). The backslashes are
-// found in one pass from the front, as a double-byte character may end in the byte of one.
-template <typename Visit> void ForEachLevel(const std::string& key, Visit&& visit) {
-    std::vector<std::size_t> ends;
-    for (std::size_t cut = FindCharacter(key, "\\"); cut != std::string::npos;
-         cut = FindCharacter(key, "\\", cut + 1)) {
-        if (cut != 0) {
-            ends.push_back(cut);
-        }
-    }
-    if (!key.empty()) {
-        visit(std::string_view(key));
-    }
-    for (auto end = ends.rbegin(); end != ends.rend(); ++end) {
-        visit(std::string_view(key.data(), *end));
-    }
-}
-
-} // namespace
 
 std::size_t DependenceClosure::Wait(std::vector<std::string> locations) {
     const std::size_t number = entries_.size();
@@ -38,13 +18,7 @@ std::size_t DependenceClosure::Wait(std::vector<std::string> locations) {
             continue;
         }
         ++entry.uncovered;
-        ForEachLevel(key, [&](std::string_view level) {
-            auto waiters = waiting_.find(level);
-            if (waiters == waiting_.end()) {
-                waiters = waiting_.emplace(std::string(level), std::vector<Waiter>{}).first;
-            }
-            waiters->second.push_back({number, target});
-        });
+        waiting_[key].push_back({number, target});
     }
     entry.locations = std::move(locations);
     if (entry.uncovered == 0) {
@@ -65,7 +39,19 @@ bool DependenceClosure::RemoveIdentity(std::string key) {
     if (!removed_.insert(key).second) {
         return false;
     }
-    if (auto waiters = waiting_.find(key); waiters != waiting_.end()) {
+    // The key's own waiters, then those of the keys below it. Every identity that begins with
+    // `key` follows it in order; those that go on with a backslash are below it (the byte after
+    // `key` begins a character, so a backslash there is a separator, not a trail byte).
+    // Entries made ready now come in the order they were added, as one list of waiters on the
+    // key and every key below it would give them.
+    const std::size_t firstReady = ready_.size();
+    auto waiters = waiting_.lower_bound(key);
+    while (waiters != waiting_.end() && waiters->first.starts_with(key)) {
+        const std::string& waited = waiters->first;
+        if (waited.size() != key.size() && waited[key.size()] != '\\') {
+            ++waiters;
+            continue;
+        }
         for (const Waiter& waiter : waiters->second) {
             Entry& entry = entries_[waiter.entry];
             if (!entry.covered[waiter.location]) {
@@ -75,8 +61,9 @@ bool DependenceClosure::RemoveIdentity(std::string key) {
                 }
             }
         }
-        waiting_.erase(waiters);
+        waiters = waiting_.erase(waiters);
     }
+    std::sort(ready_.begin() + static_cast<std::ptrdiff_t>(firstReady), ready_.end());
     return true;
 }
 
@@ -85,11 +72,18 @@ bool DependenceClosure::Covered(std::string_view location) const {
 }
 
 bool DependenceClosure::CoveredIdentity(const std::string& key) const {
-    bool covered = false;
-    ForEachLevel(key, [&](std::string_view level) {
-        covered = covered || removed_.find(level) != removed_.end();
-    });
-    return covered;
+    if (removed_.empty()) {
+        return false;
+    }
+    // The key and each key above it. The backslashes are found from the front, as a
+    // double-byte character may end in the byte of one.
+    for (std::size_t cut = FindCharacter(key, "\\"); cut != std::string::npos;
+         cut = FindCharacter(key, "\\", cut + 1)) {
+        if (cut != 0 && removed_.find(std::string_view(key.data(), cut)) != removed_.end()) {
+            return true;
+        }
+    }
+    return !key.empty() && removed_.find(key) != removed_.end();
 }
 
 std::vector<std::size_t> DependenceClosure::TakeReady() {

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -74,10 +75,10 @@ class DependenceClosure {
     // notes thousands of references that never come to depend on anything removed. A deque of
     // entries would do as well; a vector keeps them together.
     std::vector<Entry> entries_;
-    // The identity of a key -> the locations of entries that its going covers (the key's own
-    // and those of keys below it).
-    std::unordered_map<std::string, std::vector<Waiter>, detail::TextHash, std::equal_to<>>
-        waiting_;
+    // The identity of a key -> the locations of entries that wait on that very key. Ordered, so
+    // that the keys below a key that goes (its identity and a backslash, then more) are one
+    // range after it: an entry is noted once, not at each level above its key.
+    std::map<std::string, std::vector<Waiter>, std::less<>> waiting_;
     std::vector<std::size_t> ready_;
 };
 

@@ -369,7 +369,8 @@ bool ProgramTraces::UninstallEntryNames(std::string_view name) {
             if (!list.Open(area.key)) {
                 continue;
             }
-            for (const std::string& key : list.SubkeyNames()) {
+            // The uninstall check lists the same keys.
+            for (const std::string& key : list.KeptSubkeyNames()) {
                 Entry& listed = entries_.emplace_back();
                 listed.root = area.root;
                 listed.key = area.Subkey(key);
