@@ -133,7 +133,7 @@ std::vector<ClassesKey> ClassesRoot::Subkeys(std::string_view parent, bool& comp
         keys.reserve(names.size());
         for (const std::string& name : names) {
             // On Windows HKCR lists the user's keys too: they come from the user's listing.
-            if (user == nullptr || user->upper.count(UpperCase(name)) == 0) {
+            if (user == nullptr || user->upper.empty() || user->upper.count(UpperCase(name)) == 0) {
                 keys.push_back({Join(parent, name), nullptr});
             } else if (hidden != nullptr) {
                 const RegistryLocation stored =

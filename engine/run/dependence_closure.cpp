@@ -76,9 +76,13 @@ bool DependenceClosure::CoveredIdentity(const std::string& key) const {
         return false;
     }
     // The key and each key above it. The backslashes are found from the front, as a
-    // double-byte character may end in the byte of one.
-    for (std::size_t cut = FindCharacter(key, "\\"); cut != std::string::npos;
-         cut = FindCharacter(key, "\\", cut + 1)) {
+    // double-byte character may end in the byte of one; plain ASCII needs no such care.
+    const bool ascii = std::all_of(key.begin(), key.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    auto next = [&](std::size_t from) {
+        return ascii ? key.find('\\', from) : FindCharacter(key, "\\", from);
+    };
+    for (std::size_t cut = next(0); cut != std::string::npos; cut = next(cut + 1)) {
         if (cut != 0 && removed_.find(std::string_view(key.data(), cut)) != removed_.end()) {
             return true;
         }

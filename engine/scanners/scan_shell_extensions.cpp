@@ -34,13 +34,10 @@ const std::string kApprovedKey =
 // reported for deletion. The class is the key's default value when that is text shaped like a
 // class id, else the key's own name when that is; a key naming neither is not tested. `area`
 // (when given) is the machine's area it was read from, for ViewArea::Holds.
-void CheckHandlerKey(AnalysisRun& run, RegistryAccess& reg, const ClassRegistrations& classes,
-                     std::uint32_t root, const std::string& key, const std::string& name,
-                     const ViewArea* area = nullptr) {
-    reg.SetRoot(root);
-    if (!reg.Open(key)) {
-        return;
-    }
+// `reg` holds the handler key open.
+void CheckOpenHandlerKey(AnalysisRun& run, RegistryAccess& reg, const ClassRegistrations& classes,
+                         std::uint32_t root, const std::string& key, const std::string& name,
+                         const ViewArea* area = nullptr) {
     const std::string text = TextIfString(reg, "");
     const std::string& id = LooksLikeClassId(text) ? text : name;
     if (!LooksLikeClassId(id)) {
@@ -81,27 +78,42 @@ void CheckHandlerKey(AnalysisRun& run, RegistryAccess& reg, const ClassRegistrat
                      .Evidence = {Tested(kTestedRegistration, id, kAnswerNotRegistered)}});
 }
 
-// The handlers below one "shellex" key of the classes.
+void CheckHandlerKey(AnalysisRun& run, RegistryAccess& reg, const ClassRegistrations& classes,
+                     std::uint32_t root, const std::string& key, const std::string& name,
+                     const ViewArea* area = nullptr) {
+    reg.SetRoot(root);
+    if (reg.Open(key)) {
+        CheckOpenHandlerKey(run, reg, classes, root, key, name, area);
+    }
+}
+
+// The handlers below one "shellex" key of the classes. Each list and handler is opened below
+// the key it is in, which stays open: a short path costs the registry less than the whole one.
 void ScanShellexKey(AnalysisRun& run, RegistryAccess& reg, const ClassRegistrations& classes,
                     const ClassesKey& shellex) {
     reg.SetRoot(shellex.Root());
     if (!reg.Open(shellex.Key())) {
         return; // most keys have no shell extensions: one open tells
     }
-    for (const char* list : kHandlerLists) {
-        const ClassesKey listKey = shellex.Below(list);
-        reg.SetRoot(listKey.Root());
-        if (!reg.Open(listKey.Key())) {
+    RegistryAccess list(run);
+    RegistryAccess handlerKey(run);
+    for (const char* listName : kHandlerLists) {
+        if (!list.OpenBelow(reg, listName)) {
             continue;
         }
-        for (const std::string& handler : reg.SubkeyNames()) {
-            CheckHandlerKey(run, reg, classes, listKey.Root(), listKey.Below(handler).Key(),
-                            handler);
+        const ClassesKey listKey = shellex.Below(listName);
+        for (const std::string& handler : list.SubkeyNames()) {
+            if (handlerKey.OpenBelow(list, handler)) {
+                CheckOpenHandlerKey(run, handlerKey, classes, listKey.Root(),
+                                    listKey.Below(handler).Key(), handler);
+            }
         }
     }
     for (const char* single : kSingleHandlers) {
-        const ClassesKey handler = shellex.Below(single);
-        CheckHandlerKey(run, reg, classes, handler.Root(), handler.Key(), single);
+        if (handlerKey.OpenBelow(reg, single)) {
+            const ClassesKey handler = shellex.Below(single);
+            CheckOpenHandlerKey(run, handlerKey, classes, handler.Root(), handler.Key(), single);
+        }
     }
 }
 
