@@ -73,7 +73,7 @@ std::uint32_t Attributes(AnalysisRun* run, std::string_view path) {
     detail::RunMemory* memory = MemoryOf(run);
     ++Stats.pathsTested;
     if (memory != nullptr) {
-        auto it = memory->attributes.find(std::string(path));
+        auto it = memory->attributes.find(path);
         if (it != memory->attributes.end()) {
             return it->second;
         }
@@ -116,7 +116,7 @@ bool FileFoundIn(AnalysisRun* run, std::string_view path) {
     detail::RunMemory* memory = MemoryOf(run);
     ++Stats.pathsTested;
     if (memory != nullptr) {
-        auto it = memory->patterns.find(std::string(path));
+        auto it = memory->patterns.find(path);
         if (it != memory->patterns.end()) {
             return it->second;
         }
@@ -209,17 +209,35 @@ std::vector<platform::FindEntry> ListFolder(AnalysisRun& run, std::string_view f
     return Os().ListFolder(std::string(folder) + "*");
 }
 
-std::string UpperCase(std::string_view text) {
-    std::string out(text);
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        char& c = out[i];
+bool EqualsUpperCase(std::string_view text, std::string_view upper) {
+    // A byte from 0x80 up never matches an ASCII name, so no character needs decoding.
+    return text.size() == upper.size() &&
+           std::equal(text.begin(), text.end(), upper.begin(), [](char c, char u) {
+               return (c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c) == u;
+           });
+}
+
+void UpperCaseInPlace(std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char& c = text[i];
         if (c >= 'a' && c <= 'z') {
             c = static_cast<char>(c - ('a' - 'A'));
-        } else if (static_cast<unsigned char>(c) >= 0x80 && i + 1 < out.size() &&
+        } else if (static_cast<unsigned char>(c) >= 0x80 && i + 1 < text.size() &&
                    Os().IsLeadByte(static_cast<unsigned char>(c))) {
             ++i; // a second byte in a to z is part of a character, not a letter
         }
     }
+}
+
+std::string UpperCase(std::string_view text) {
+    std::string out(text);
+    UpperCaseInPlace(out);
+    return out;
+}
+
+const std::string& UpperCaseInto(std::string_view text, std::string& out) {
+    out.assign(text);
+    UpperCaseInPlace(out);
     return out;
 }
 

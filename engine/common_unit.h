@@ -50,6 +50,13 @@ std::string ComputerName();
 
 // Upper-cases the letters a to z only.
 std::string UpperCase(std::string_view text);
+// Whether UpperCase(text) is `upper`, an upper-cased ASCII name, without building it.
+bool EqualsUpperCase(std::string_view text, std::string_view upper);
+// UpperCase in place.
+void UpperCaseInPlace(std::string& text);
+// UpperCase of `text` into `out`, whose buffer is reused: for a lookup made once per name of a
+// long listing.
+const std::string& UpperCaseInto(std::string_view text, std::string& out);
 // Removes every character of code 32 or less from both ends.
 std::string Trim(std::string_view text);
 

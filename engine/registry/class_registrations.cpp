@@ -55,24 +55,39 @@ bool EntryHolds(const ClassEntry& entry, RegistryAccess& reg) {
 }
 
 bool ClassLists::Open(RegistryAccess& reg, const ClassEntry& entry, const char* below) {
-    const std::string key = entry.key.Key();
-    const std::string_view listKey(key.data(), key.size() - entry.id.size() - 1);
-    if (entry.key.Root() != root_ || listKey != listKey_) {
-        root_ = entry.key.Root();
-        listKey_ = std::string(listKey);
-        list_.SetRoot(root_);
-        listOpen_ = list_.Open(listKey_);
+    // The entries of one list come one after another: the list is opened again only when the
+    // entry's list (its path without the id, and whose classes) differs from the last one's.
+    const std::string_view listPath(entry.key.path.data(),
+                                    entry.key.path.size() - entry.id.size() - 1);
+    if (!listKnown_ || entry.key.user != user_ || listPath != listPath_) {
+        listKnown_ = true;
+        user_ = entry.key.user;
+        listPath_.assign(listPath);
+        const ClassesKey list{listPath_, user_};
+        list_.SetRoot(list.Root());
+        listOpen_ = list_.Open(list.Key());
     }
-    const std::string rest = below == nullptr ? std::string() : std::string("\\") + below;
+    // The path below the list is written into one buffer kept for the next entry.
+    below_.assign(entry.id);
+    if (below != nullptr) {
+        below_ += '\\';
+        below_ += below;
+    }
     if (listOpen_) {
-        return reg.OpenBelow(list_, entry.id + rest);
+        return reg.OpenBelow(list_, below_);
     }
     reg.SetRoot(entry.key.Root());
-    return reg.Open(key + rest);
+    std::string key = entry.key.Key();
+    if (below != nullptr) {
+        key += '\\';
+        key += below;
+    }
+    return reg.Open(key);
 }
 
 const std::vector<std::string>* ClassRegistrations::PlacesOf(std::string_view id) const {
-    auto it = places.find(UpperCase(id));
+    thread_local std::string upper; // asked once per class reference of a scan
+    auto it = places.find(UpperCaseInto(id, upper));
     return it == places.end() ? nullptr : &it->second;
 }
 

@@ -45,8 +45,10 @@ class ClassLists {
 
   private:
     RegistryAccess list_;
-    std::uint32_t root_ = 0;
-    std::string listKey_;
+    bool listKnown_ = false;
+    const UserScope* user_ = nullptr; // whose classes hold the list (null: the machine's)
+    std::string listPath_;            // below the classes root, as ClassesKey::path
+    std::string below_;
     bool listOpen_ = false;
 };
 

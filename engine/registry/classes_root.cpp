@@ -13,7 +13,9 @@ std::string Join(std::string_view parent, std::string_view name) {
     if (parent.empty()) {
         return std::string(name);
     }
-    std::string path(parent);
+    std::string path;
+    path.reserve(parent.size() + 1 + name.size());
+    path += parent;
     path += '\\';
     path += name;
     return path;
@@ -26,8 +28,17 @@ std::uint32_t ClassesKey::Root() const {
 }
 
 std::string ClassesKey::Key() const {
-    const std::string below = path.empty() ? std::string() : "\\" + path;
-    return user != nullptr ? user->classes + below : below;
+    // Built in one piece: a scan asks the key of every class entry it reads.
+    std::string key;
+    key.reserve((user != nullptr ? user->classes.size() : 0) + 1 + path.size());
+    if (user != nullptr) {
+        key += user->classes;
+    }
+    if (!path.empty()) {
+        key += '\\';
+        key += path;
+    }
+    return key;
 }
 
 RegistryLocation ClassesKey::Location() const {
@@ -131,9 +142,11 @@ std::vector<ClassesKey> ClassesRoot::Subkeys(std::string_view parent, bool& comp
         const NameList names = reg.SubkeyNames();
         complete = complete && names.complete;
         keys.reserve(names.size());
+        std::string upperName;
         for (const std::string& name : names) {
             // On Windows HKCR lists the user's keys too: they come from the user's listing.
-            if (user == nullptr || user->upper.empty() || user->upper.count(UpperCase(name)) == 0) {
+            if (user == nullptr || user->upper.empty() ||
+                user->upper.count(UpperCaseInto(name, upperName)) == 0) {
                 keys.push_back({Join(parent, name), nullptr});
             } else if (hidden != nullptr) {
                 const RegistryLocation stored =

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace mendrake {
 
@@ -25,6 +26,12 @@ char AsciiUpper(char c) {
 std::string UpperCaseAscii(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), AsciiUpper);
     return text;
+}
+
+// Whether `view` lies in `text`'s buffer, which a change of `text` would overwrite or free.
+bool ViewsInto(std::string_view view, const std::string& text) {
+    const std::less<const char*> before;
+    return !before(view.data(), text.data()) && before(view.data(), text.data() + text.size() + 1);
 }
 
 bool IsAsciiText(std::string_view text) {
@@ -45,18 +52,16 @@ void RegistryAccess::SetRoot(std::uint32_t root) {
 }
 
 bool RegistryAccess::Open(std::string_view path) {
+    if (ViewsInto(path, path_)) {
+        return Open(std::string(path)); // the open key's own path, rewritten below
+    }
     Hkey parent = root_;
-    std::string newPath;
+    bool fromRoot = true;
     if (!path.empty() && path.front() == '\\') {
         path.remove_prefix(1);
-        newPath = std::string(path);
     } else if (key_) {
         parent = key_.get();
-        newPath = path.empty()
-                      ? path_
-                      : (path_.empty() ? std::string(path) : path_ + "\\" + std::string(path));
-    } else {
-        newPath = std::string(path);
+        fromRoot = false;
     }
     if (run_ != nullptr) {
         run_->CheckStop(); // every scanner opens keys all the time: the place to honour a stop
@@ -67,7 +72,17 @@ bool RegistryAccess::Open(std::string_view path) {
     if (openStatus_ != platform::kSuccess) {
         return false;
     }
-    Adopt(platform::OwnedKey(opened), std::move(newPath));
+    Replace(platform::OwnedKey(opened));
+    // The new path is written over the old one's buffer: a scanner opens key after key with
+    // one access.
+    if (fromRoot) {
+        path_.assign(path);
+    } else if (!path.empty()) {
+        if (!path_.empty()) {
+            path_ += '\\';
+        }
+        path_ += path;
+    }
     return true;
 }
 
@@ -92,7 +107,15 @@ void RegistryAccess::Adopt(platform::OwnedKey opened, std::string path) {
     path_ = std::move(path);
 }
 
+void RegistryAccess::Replace(platform::OwnedKey opened) {
+    key_ = std::move(opened);
+    ForgetValue();
+}
+
 bool RegistryAccess::OpenBelow(const RegistryAccess& parent, std::string_view path) {
+    if (ViewsInto(path, path_)) {
+        return OpenBelow(parent, std::string(path));
+    }
     if (!parent.key_) {
         openStatus_ = platform::kInvalidHandle;
         return false;
@@ -106,10 +129,15 @@ bool RegistryAccess::OpenBelow(const RegistryAccess& parent, std::string_view pa
     if (openStatus_ != platform::kSuccess) {
         return false;
     }
-    std::string newPath = parent.path_.empty() ? std::string() : parent.path_ + "\\";
-    newPath += path;
+    Replace(platform::OwnedKey(opened));
     root_ = parent.root_;
-    Adopt(platform::OwnedKey(opened), std::move(newPath));
+    if (&parent != this) {
+        path_.assign(parent.path_);
+    }
+    if (!path_.empty()) {
+        path_ += '\\';
+    }
+    path_ += path;
     return true;
 }
 
@@ -210,15 +238,15 @@ KeyListing RegistryAccess::List(ListingKind kind) {
     return listing;
 }
 
-NameList RegistryAccess::UsableNames(const KeyListing& listing) {
+NameList RegistryAccess::UsableNames(KeyListing&& listing) {
     NameList names;
     names.reserve(listing.entries.size());
     bool anyLossy = false;
-    for (const KeyListing::Entry& entry : listing.entries) {
+    for (KeyListing::Entry& entry : listing.entries) {
         if (entry.lossy) {
             anyLossy = true;
         } else {
-            names.push_back(entry.name);
+            names.push_back(std::move(entry.name));
         }
     }
     // A name left out is a name missing from the list: a check that reports what is absent
@@ -255,9 +283,10 @@ NameList RegistryAccess::SubkeyNames() {
             return NameList{listed->second, true};
         }
     }
-    const KeyListing listing = List(ListingKind::Subkeys);
-    NameList names = UsableNames(listing);
-    if (isRoot && listing.Complete()) {
+    KeyListing listing = List(ListingKind::Subkeys);
+    const bool complete = listing.Complete();
+    NameList names = UsableNames(std::move(listing));
+    if (isRoot && complete) {
         memory->rootListings[root_] = names;
     }
     return names;
@@ -385,9 +414,9 @@ const platform::RegValue* RegistryAccess::Query(std::string_view name) {
     }
     if (!cachedValid_ || cachedName_ != name) {
         ++Stats.valueQueries;
-        cachedValue_ = {};
+        // The last value's buffers take the next one: a scan queries value after value.
         cachedStatus_ = Os().QueryValue(key_.get(), name, cachedValue_);
-        cachedName_ = std::string(name);
+        cachedName_.assign(name);
         cachedValid_ = true;
     }
     lastStatus_ = cachedStatus_;

@@ -147,9 +147,11 @@ class RegistryAccess {
     // The listed value answering `name` without a call, or nullptr when only a query can tell.
     const platform::RegValue* Listed(std::string_view name, bool& absent) const;
     // The listing's names without the lossy ones; sets listingComplete_.
-    NameList UsableNames(const KeyListing& listing);
+    NameList UsableNames(KeyListing&& listing);
     // Takes `opened` (a key at `path` below the root) as the open key.
     void Adopt(platform::OwnedKey opened, std::string path);
+    // Takes `opened` as the open key in place of the one open, whose path the caller rewrites.
+    void Replace(platform::OwnedKey opened);
     bool RemoveTree(platform::Hkey parent, const std::string& subkey, int depth);
     void RemoveSubkeys(platform::Hkey key, int depth);
 

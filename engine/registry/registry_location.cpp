@@ -126,7 +126,10 @@ std::string_view RegistryLocation::Name() const {
 }
 
 std::string RegistryLocation::ShortName() const {
-    std::string name(RootShortName(root));
+    const std::string_view rootName = RootShortName(root);
+    std::string name;
+    name.reserve(rootName.size() + key.size());
+    name += rootName;
     name += key;
     return name;
 }
@@ -139,7 +142,10 @@ std::string RegistryLocation::LongName() const {
 }
 
 std::string RegistryLocation::Identity() const {
-    return LocationIdentity(ShortName());
+    std::string identity = ShortName();
+    identity.resize(WithoutTrailingBackslashes(identity).size());
+    UpperCaseInPlace(identity);
+    return identity;
 }
 
 RegistryLocation RegistryLocation::Parent() const {

@@ -12,13 +12,13 @@ std::size_t DependenceClosure::Wait(std::vector<std::string> locations) {
     entry.covered.assign(locations.size(), false);
     for (std::size_t target = 0; target < locations.size(); ++target) {
         // Waits for the key and every key above it; one gone already covers it now.
-        const std::string key = LocationIdentity(locations[target]);
+        std::string key = LocationIdentity(locations[target]);
         if (CoveredIdentity(key)) {
             entry.covered[target] = true;
             continue;
         }
         ++entry.uncovered;
-        waiting_[key].push_back({number, target});
+        waiting_.try_emplace(std::move(key)).first->second.push_back({number, target});
     }
     entry.locations = std::move(locations);
     if (entry.uncovered == 0) {

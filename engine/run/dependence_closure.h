@@ -8,6 +8,7 @@
 #pragma once
 
 #include "engine/registry/registry_location.h"
+#include "engine/run/run_cache.h"
 
 #include <cstddef>
 #include <functional>
@@ -21,14 +22,6 @@
 namespace mendrake {
 
 namespace detail {
-
-// Hashes text of any string type alike, so that a look-up by a part of a string needs no copy.
-struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const {
-        return std::hash<std::string_view>{}(text);
-    }
-};
 
 // Identities of locations (RegistryLocation::Identity), looked up by parts of one without
 // copies.

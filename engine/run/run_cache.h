@@ -4,19 +4,32 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 namespace mendrake::detail {
 
+// Hashes text of any string type alike, so that a look-up by a view or a part of a string
+// needs no copy.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const noexcept {
+        return std::hash<std::string_view>{}(text);
+    }
+};
+
+template <typename T> using TextMap = std::unordered_map<std::string, T, TextHash, std::equal_to<>>;
+
 struct RunMemory {
-    std::unordered_map<std::string, std::uint32_t> attributes; // exact path text -> attributes
-    std::unordered_map<std::string, bool> patterns;            // wildcard searches -> file found
+    TextMap<std::uint32_t> attributes; // exact path text -> attributes
+    TextMap<bool> patterns;            // wildcard searches -> file found
     std::unordered_map<std::uint32_t, std::vector<std::string>> rootListings; // root -> subkeys
-    std::unordered_map<std::string, bool> volumes; // upper-cased volume root -> it answers
+    TextMap<bool> volumes; // upper-cased volume root -> it answers
     // Complete subkey listings that several checks walk, by the listed key's identity.
-    std::unordered_map<std::string, std::vector<std::string>> keptListings;
+    TextMap<std::vector<std::string>> keptListings;
 };
 
 } // namespace mendrake::detail

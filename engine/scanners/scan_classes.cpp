@@ -70,11 +70,12 @@ void ScanClassReferences(AnalysisRun& run, ClassesRoot& root, const ClassRegistr
     RegistryAccess reg(run);
     for (const ClassesKey& owner : root.Subkeys("")) {
         // The root of the 32-bit view is no program identifier: its "CLSID" is the class list.
-        if (UpperCase(owner.path) == "WOW6432NODE") {
+        if (EqualsUpperCase(owner.path, "WOW6432NODE")) {
             continue;
         }
-        const ClassesKey ref =
-            owner.PerUser() ? owner.Below("CLSID") : root.Locate(owner.path + "\\CLSID");
+        // A machine's key is listed only where the user's classes lack it, and so lack what
+        // lies below it: its reference is the machine's as well.
+        const ClassesKey ref = owner.Below("CLSID");
         reg.SetRoot(ref.Root());
         if (!reg.Open(ref.Key()) || !reg.HasValue("") || !IsTextKind(reg.ValueKindOf(""))) {
             continue;
@@ -146,12 +147,12 @@ void ScanInterfaces(AnalysisRun& run, ClassesRoot& root, const ClassRegistration
         }
         std::string proxy, library;
         for (const std::string& part : parts) {
-            const std::string upper = UpperCase(part);
-            if (upper == "PROXYSTUBCLSID32" || (upper == "PROXYSTUBCLSID" && proxy.empty())) {
+            if (EqualsUpperCase(part, "PROXYSTUBCLSID32") ||
+                (EqualsUpperCase(part, "PROXYSTUBCLSID") && proxy.empty())) {
                 if (named.OpenBelow(reg, part)) {
                     proxy = TextIfString(named, "");
                 }
-            } else if (upper == "TYPELIB" && named.OpenBelow(reg, part)) {
+            } else if (EqualsUpperCase(part, "TYPELIB") && named.OpenBelow(reg, part)) {
                 library = TextIfString(named, "");
             }
         }

@@ -140,7 +140,7 @@ void ScanClassesRootKeys(AnalysisRun& run) {
                                      places);
             }
         }
-        if (subkeys != 0 && UpperCase(key.path) != "WOW6432NODE") {
+        if (subkeys != 0 && !EqualsUpperCase(key.path, "WOW6432NODE")) {
             CheckDefaultIcon(run, reg, key, RegistryView::Native, kFileExtensionsCategory, 2);
             // A key whose every subkey the analysis deletes is left empty by the fix.
             NoteEmptiedKeyLater(run,

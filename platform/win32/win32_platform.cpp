@@ -50,10 +50,13 @@ bool WideOf(std::string_view text, std::wstring& wide) {
         return true;
     }
     // Every ANSI code page of Windows keeps ASCII as it is; most names are nothing else, and
-    // they are converted by hand without two calls into the code-page tables.
+    // they are converted by hand without two calls into the code-page tables, into the
+    // caller's buffer as it stands (assigning from narrow iterators would build a temporary).
     if (std::all_of(text.begin(), text.end(),
                     [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-        wide.assign(text.begin(), text.end());
+        wide.resize(text.size());
+        std::transform(text.begin(), text.end(), wide.begin(),
+                       [](char c) { return static_cast<wchar_t>(c); });
         return true;
     }
     const int length = static_cast<int>(text.size());

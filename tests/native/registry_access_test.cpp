@@ -47,6 +47,16 @@ TEST_F(RegistryAccessTest, OpensAbsoluteAndRelativePathsAndKeepsTheOldKeyOnFailu
     EXPECT_EQ("default", reg.ReadText("")); // the old key is still open and usable
     ASSERT_TRUE(reg.Open("A"));             // relative to the open key
     EXPECT_EQ("Software\\Mdk\\A", reg.CurrentPath());
+    // The path may be a view of the open key's own path, which the open rewrites.
+    ASSERT_TRUE(reg.Open("\\Software\\Mdk\\A\\Deep"));
+    RegistryAccess below;
+    below.SetRoot(kLocalMachine);
+    ASSERT_TRUE(below.Open("\\Software\\Mdk\\A"));
+    const std::string_view own = reg.CurrentPath();
+    ASSERT_TRUE(reg.OpenBelow(below, own.substr(own.rfind('\\') + 1))); // "Deep"
+    EXPECT_EQ("Software\\Mdk\\A\\Deep", reg.CurrentPath());
+    ASSERT_TRUE(reg.Open(std::string_view(reg.CurrentPath()).substr(0, 0)));
+    EXPECT_EQ("Software\\Mdk\\A\\Deep", reg.CurrentPath());
     reg.Close();
     ASSERT_TRUE(reg.Open("")); // the empty path with no open key opens the root itself
     EXPECT_EQ(std::vector<std::string>{"Software"}, reg.SubkeyNames());
