@@ -116,6 +116,17 @@ bool ClassesRoot::UserHolds(std::string_view path) {
     return true;
 }
 
+const std::vector<ClassesKey>& ClassesRoot::RootKeys() {
+    if (const std::vector<ClassesKey>* kept = run_.KeptRootKeys()) {
+        return *kept;
+    }
+    if (run_.Memory() == nullptr) {
+        rootKeys_ = Subkeys("");
+        return rootKeys_;
+    }
+    return run_.KeepRootKeys(Subkeys(""));
+}
+
 ClassesKey ClassesRoot::Locate(std::string_view path) {
     return {std::string(path), !path.empty() && UserHolds(path) ? &run_.User() : nullptr};
 }

@@ -84,6 +84,9 @@ class ClassesRoot {
         bool complete = true;
         return Subkeys(parent, complete);
     }
+    // Subkeys("") read once per run: the checks that walk the whole root share the listing,
+    // which holds tens of thousands of keys.
+    const std::vector<ClassesKey>& RootKeys();
 
   private:
     struct Listing {
@@ -94,6 +97,7 @@ class ClassesRoot {
     const Listing& UserListing(const std::string& upperPath);
     AnalysisRun& run_;
     std::unordered_map<std::string, Listing> userListings_; // by upper-cased path
+    std::vector<ClassesKey> rootKeys_;                      // RootKeys for a run that keeps nothing
 };
 
 } // namespace mendrake

@@ -151,6 +151,53 @@ std::string RegistryAccess::KeyIdentity() {
     return key_ ? Os().KeyIdentity(key_.get()) : std::string();
 }
 
+template <typename Read> long RegistryAccess::Enumerate(bool subkeys, Read read) {
+    // The count is asked for only when an index fails: a listing without errors costs nothing
+    // more. Up to that count a failing index (a name too long for the ANSI buffer in a
+    // double-byte code page) is passed over; past it the listing ends, so that a key that fails
+    // every index (Wine's Perflib) ends after as many tries as it claims names. The first
+    // failure is the listing's status: it is not complete.
+    std::optional<std::uint32_t> count;
+    long firstFailure = platform::kSuccess;
+    for (std::uint32_t i = 0;; ++i) {
+        const long status = read(i);
+        if (status == platform::kSuccess) {
+            // A classes root holds tens of thousands of names: a stop is honoured meanwhile.
+            if (run_ != nullptr) {
+                run_->CheckStop();
+            }
+            continue;
+        }
+        if (firstFailure == platform::kSuccess && status != platform::kNoMoreItems) {
+            firstFailure = status;
+        }
+        if (status == platform::kNoMoreItems) {
+            break;
+        }
+        if (!count) {
+            std::uint32_t keyCount = 0, valueCount = 0;
+            const bool known =
+                Os().QueryInfoKey(key_.get(), keyCount, valueCount) == platform::kSuccess;
+            count = !known ? 0 : subkeys ? keyCount : valueCount;
+        }
+        if (i + 1 >= *count) {
+            break;
+        }
+    }
+    return firstFailure == platform::kSuccess ? platform::kNoMoreItems : firstFailure;
+}
+
+void RegistryAccess::NoteCount(bool subkeys, std::size_t entries) {
+    // A listing that ran to its end has counted the entries as well.
+    if (subkeys) {
+        subkeysKnown_ = true;
+        subkeys_ = static_cast<std::uint32_t>(entries);
+    } else {
+        valuesKnown_ = true;
+        values_ = static_cast<std::uint32_t>(entries);
+    }
+}
+
 KeyListing RegistryAccess::List(ListingKind kind) {
     const bool subkeys = kind == ListingKind::Subkeys;
     const bool withData = kind == ListingKind::ValuesWithData;
@@ -161,20 +208,13 @@ KeyListing RegistryAccess::List(ListingKind kind) {
     }
     const Hkey key = key_.get();
     std::string name;
-    // The count is asked for only when an index fails: a listing without errors costs nothing
-    // more. Up to that count a failing index (a name too long for the ANSI buffer in a
-    // double-byte code page) is passed over; past it the listing ends, so that a key that fails
-    // every index (Wine's Perflib) ends after as many tries as it claims names. The first
-    // failure is the listing's status: it is not complete.
-    std::optional<std::uint32_t> count;
-    long firstFailure = platform::kSuccess;
     if (!subkeys) {
         listed_.clear();
         listedWhole_ = false;
     }
     bool allAscii = true;
     platform::RegValue value;
-    for (std::uint32_t i = 0;; ++i) {
+    listing.status = Enumerate(subkeys, [&](std::uint32_t i) {
         bool lossy = false;
         // Every value listing reads the data as well: one call per value either way.
         long status = subkeys ? Os().EnumKey(key, i, name, lossy)
@@ -199,41 +239,14 @@ KeyListing RegistryAccess::List(ListingKind kind) {
                 }
                 value = {};
             }
-            // A classes root holds tens of thousands of names: a stop is honoured meanwhile.
-            if (run_ != nullptr) {
-                run_->CheckStop();
-            }
-            continue;
         }
-        if (firstFailure == platform::kSuccess && status != platform::kNoMoreItems) {
-            firstFailure = status;
-        }
-        if (status == platform::kNoMoreItems) {
-            break;
-        }
-        if (!count) {
-            std::uint32_t keyCount = 0, valueCount = 0;
-            const bool known = Os().QueryInfoKey(key, keyCount, valueCount) == platform::kSuccess;
-            count = !known ? 0 : subkeys ? keyCount : valueCount;
-        }
-        if (i + 1 >= *count) {
-            break;
-        }
-    }
-    listing.status = firstFailure == platform::kSuccess ? platform::kNoMoreItems : firstFailure;
+        return status;
+    });
     if (!subkeys) {
         listedWhole_ = listing.Complete() && allAscii;
     }
     if (listing.Complete()) {
-        // A listing that ran to its end has counted the entries as well.
-        const auto entries = static_cast<std::uint32_t>(listing.entries.size());
-        if (subkeys) {
-            subkeysKnown_ = true;
-            subkeys_ = entries;
-        } else {
-            valuesKnown_ = true;
-            values_ = entries;
-        }
+        NoteCount(subkeys, listing.entries.size());
     }
     return listing;
 }
@@ -283,10 +296,33 @@ NameList RegistryAccess::SubkeyNames() {
             return NameList{listed->second, true};
         }
     }
-    KeyListing listing = List(ListingKind::Subkeys);
-    const bool complete = listing.Complete();
-    NameList names = UsableNames(std::move(listing));
-    if (isRoot && complete) {
+    // The names go straight into the list (a root's listing holds tens of thousands); a lossy
+    // one is left out, as UsableNames does.
+    NameList names;
+    std::string name;
+    std::size_t entries = 0;
+    bool anyLossy = false;
+    const Hkey key = key_.get();
+    const long status = Enumerate(true, [&](std::uint32_t i) {
+        bool lossy = false;
+        const long read = Os().EnumKey(key, i, name, lossy);
+        if (read == platform::kSuccess) {
+            ++entries;
+            if (lossy) {
+                anyLossy = true;
+            } else {
+                names.push_back(name);
+            }
+        }
+        return read;
+    });
+    if (status == platform::kNoMoreItems) {
+        NoteCount(true, entries);
+    }
+    names.complete = status == platform::kNoMoreItems && !anyLossy;
+    listingComplete_ = names.complete;
+    // Kept only when it is whole: the kept listing is given out as complete.
+    if (isRoot && names.complete) {
         memory->rootListings[root_] = names;
     }
     return names;

@@ -144,6 +144,12 @@ class RegistryAccess {
     enum class ListingKind { Subkeys, Values, ValuesWithData };
     // Names by index from 0 (subkeys or values) until ERROR_NO_MORE_ITEMS; see the .cpp.
     KeyListing List(ListingKind kind);
+    // The loop of every listing: `read(index)` from 0 until it answers kNoMoreItems, passing
+    // over failing indices up to the count the key reports. Returns kNoMoreItems when the
+    // listing ran to its end, else the first failure.
+    template <typename Read> long Enumerate(bool subkeys, Read read);
+    // Notes the count a listing that ran to its end gives.
+    void NoteCount(bool subkeys, std::size_t entries);
     // The listed value answering `name` without a call, or nullptr when only a query can tell.
     const platform::RegValue* Listed(std::string_view name, bool& absent) const;
     // The listing's names without the lossy ones; sets listingComplete_.

@@ -23,6 +23,15 @@ const ClassRegistrations* AnalysisRun::KeptRegistrations(const std::string& list
     return kept == registrations_.end() ? nullptr : kept->second.get();
 }
 
+const std::vector<ClassesKey>* AnalysisRun::KeptRootKeys() const {
+    return remembers_ ? rootKeys_.get() : nullptr;
+}
+
+const std::vector<ClassesKey>& AnalysisRun::KeepRootKeys(std::vector<ClassesKey> keys) {
+    rootKeys_ = std::make_unique<std::vector<ClassesKey>>(std::move(keys));
+    return *rootKeys_;
+}
+
 const ClassRegistrations&
 AnalysisRun::KeepRegistrations(const std::string& list, std::unique_ptr<ClassRegistrations> found) {
     std::unique_ptr<ClassRegistrations>& kept = registrations_[list];

@@ -25,6 +25,7 @@
 namespace mendrake {
 
 struct ClassRegistrations;
+struct ClassesKey;
 
 class AnalysisRun {
   public:
@@ -76,6 +77,11 @@ class AnalysisRun {
     // Keeps `found` as the registrations of `list` (replacing what was kept) and gives it back.
     const ClassRegistrations& KeepRegistrations(const std::string& list,
                                                 std::unique_ptr<ClassRegistrations> found);
+    // The keys of the merged classes root (ClassesRoot::RootKeys) as the run listed them
+    // first: four checks walk them all. nullptr before, and always in a run that remembers
+    // nothing.
+    const std::vector<ClassesKey>* KeptRootKeys() const;
+    const std::vector<ClassesKey>& KeepRootKeys(std::vector<ClassesKey> keys);
 
   private:
     std::vector<TItem>& findings_;
@@ -89,6 +95,7 @@ class AnalysisRun {
     detail::RunMemory memory_;
     detail::DependenceBook dependents_;
     std::unordered_map<std::string, std::unique_ptr<ClassRegistrations>> registrations_;
+    std::unique_ptr<std::vector<ClassesKey>> rootKeys_;
 };
 
 // Whether a finding lies in a per-user area: a user's hive (HKCU, HKU) or a user's own Start

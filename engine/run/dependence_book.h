@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <optional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -29,8 +29,9 @@ struct DependentCandidate {
     bool settled = false;        // appended, or passed over
     std::size_t entry = 0;       // its entry in the closure, once it waits there
     // A key noted for later whose subkeys may all be going: its place in the order of the
-    // candidates is taken when that is known, its keys are read before the next round.
-    std::optional<LaterCandidate> due;
+    // candidates is taken when that is known, its keys are read before the next round. Held
+    // apart: few candidates are such keys, and a run notes candidates by the ten thousand.
+    std::unique_ptr<LaterCandidate> due;
 };
 
 struct DependenceBook {

@@ -121,7 +121,8 @@ void NoteKeyRemoval(AnalysisRun& run, const RegistryLocation& location) {
     if (it != book.later.end() && below >= it->second.subkeys) {
         // Every subkey it had may be going: it takes its place among the candidates now and is
         // read before the next round of dependent findings.
-        book.candidates.emplace_back().due = std::move(it->second);
+        book.candidates.emplace_back().due =
+            std::make_unique<detail::LaterCandidate>(std::move(it->second));
         book.later.erase(it);
         book.due.push_back(book.candidates.size() - 1);
     }

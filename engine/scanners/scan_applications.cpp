@@ -134,11 +134,11 @@ void ScanShellKey(AnalysisRun& run, RegistryAccess& reg, const ClassesKey& owner
                         DescriptionRuleOf(owner.path));
 }
 
-// Passes 1 and 2: the application registrations, then every key of the classes root, the
-// machine's and the user's.
-void ScanVerbs(AnalysisRun& run, ClassesRoot& classes, const std::string& parent) {
+// The verbs of each of `owners`: pass 1 walks the application registrations, pass 2 every key
+// of the classes root, the machine's and the user's.
+void ScanVerbs(AnalysisRun& run, const std::vector<ClassesKey>& owners) {
     RegistryAccess reg(run);
-    for (const ClassesKey& owner : classes.Subkeys(parent)) {
+    for (const ClassesKey& owner : owners) {
         ScanShellKey(run, reg, owner);
     }
 }
@@ -209,8 +209,8 @@ void ScanSoftwareArea(AnalysisRun& run, const ViewArea& area, std::int32_t kind,
 
 void ScanApplications(AnalysisRun& run) {
     ClassesRoot classes(run);
-    ScanVerbs(run, classes, "Applications");
-    ScanVerbs(run, classes, "");
+    ScanVerbs(run, classes.Subkeys("Applications"));
+    ScanVerbs(run, classes.RootKeys());
     for (const ViewArea& area : BothViews(kHklm, kAppPathsKey)) {
         ScanAppPathArea(run, area);
     }

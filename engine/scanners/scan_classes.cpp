@@ -68,7 +68,7 @@ std::string ComparedClassId(const std::string& text) {
 // The "CLSID" references of every key of the classes root.
 void ScanClassReferences(AnalysisRun& run, ClassesRoot& root, const ClassRegistrations& classes) {
     RegistryAccess reg(run);
-    for (const ClassesKey& owner : root.Subkeys("")) {
+    for (const ClassesKey& owner : root.RootKeys()) {
         // The root of the 32-bit view is no program identifier: its "CLSID" is the class list.
         if (EqualsUpperCase(owner.path, "WOW6432NODE")) {
             continue;

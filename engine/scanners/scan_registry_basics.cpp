@@ -100,7 +100,7 @@ void ScanClassesRootKeys(AnalysisRun& run) {
         }
     }
     RegistryAccess reg(run);
-    for (const ClassesKey& key : classes.Subkeys("")) {
+    for (const ClassesKey& key : classes.RootKeys()) {
         reg.SetRoot(key.Root());
         if (!reg.Open(key.Key())) {
             continue;

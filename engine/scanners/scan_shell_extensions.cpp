@@ -122,7 +122,7 @@ void ScanShellexKey(AnalysisRun& run, RegistryAccess& reg, const ClassRegistrati
 // association; the machine's and the user's.
 void ScanHandlerLists(AnalysisRun& run, ClassesRoot& root, const ClassRegistrations& classes) {
     RegistryAccess reg(run);
-    for (const ClassesKey& owner : root.Subkeys("")) {
+    for (const ClassesKey& owner : root.RootKeys()) {
         ScanShellexKey(run, reg, classes, owner.Below("shellex"));
     }
     for (const char* name : kWithBackground) {

@@ -221,6 +221,19 @@ TEST_F(RegistryAccessTest, ARootIsListedOncePerAnalysisRun) {
     EXPECT_EQ(both, listRoot(RegistryAccess())) << "an access outside a run lists afresh";
     AnalysisRun nextRun;
     EXPECT_EQ(both, listRoot(RegistryAccess(nextRun)));
+
+    // A root holding a name the code page cannot carry is listed without it, and as
+    // incomplete each time: the run does not keep a listing that lacks a name.
+    os.PutWideValue(platform::kClassesRoot, u".\u0418", u"", platform::kRegSz, "");
+    AnalysisRun lossyRun;
+    for (int time = 0; time < 2; ++time) {
+        RegistryAccess reg(lossyRun);
+        reg.SetRoot(platform::kClassesRoot);
+        ASSERT_TRUE(reg.Open(""));
+        const NameList names = reg.SubkeyNames();
+        EXPECT_EQ(both, static_cast<const std::vector<std::string>&>(names));
+        EXPECT_FALSE(names.complete) << "listing " << time + 1;
+    }
 }
 
 TEST_F(RegistryAccessTest, ClassesRootIsTheMachineClassesKey) {
