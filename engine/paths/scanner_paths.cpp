@@ -63,6 +63,10 @@ bool FileMissingWithDrive(AnalysisRun& run, std::string_view shownPath, Registry
     if (DrivePart(shownPath).empty()) {
         return false;
     }
+    if (view == RegistryView::Native) {
+        // The path as written is the one the file system is asked: no copy of it is made.
+        return !FileFound(run, shownPath) && VolumeReachable(run, shownPath);
+    }
     const std::string path = PathSeenBy(view, shownPath);
     return !FileFound(run, path) && VolumeReachable(run, path);
 }

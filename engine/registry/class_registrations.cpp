@@ -36,14 +36,17 @@ std::vector<ClassEntry> ListInAllViews(ClassesRoot& classes, const std::string& 
         // user's 32-bit list is a key of its own.
         bool listed = false;
         std::vector<std::string> hiddenKeys;
-        const std::vector<ClassesKey> keys = classes.Subkeys(
-            path, complete, area != nullptr, &listed, hidden != nullptr ? &hiddenKeys : nullptr);
+        std::vector<ClassesKey> keys = classes.Subkeys(path, complete, area != nullptr, &listed,
+                                                       hidden != nullptr ? &hiddenKeys : nullptr);
         for (std::string& location : hiddenKeys) {
             hidden->emplace_back(LastPart(location), std::move(location));
         }
         nativeListed = nativeListed || (view == RegistryView::Native && listed);
-        for (const ClassesKey& key : keys) {
-            entries.push_back({key, LastPart(key.path), view, key.PerUser() ? nullptr : area});
+        entries.reserve(entries.size() + keys.size());
+        for (ClassesKey& key : keys) {
+            std::string id = LastPart(key.path);
+            const ViewArea* machineArea = key.PerUser() ? nullptr : area;
+            entries.push_back({std::move(key), std::move(id), view, machineArea});
         }
     }
     usable = complete && nativeListed;

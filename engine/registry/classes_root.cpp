@@ -46,7 +46,19 @@ RegistryLocation ClassesKey::Location() const {
 }
 
 std::string ClassesKey::KeyText() const {
-    return Location().ShortName();
+    // Location().ShortName(), built in one piece.
+    const std::string_view root = RootShortName(Root());
+    std::string text;
+    text.reserve(root.size() + (user != nullptr ? user->classes.size() : 0) + 1 + path.size());
+    text += root;
+    if (user != nullptr) {
+        text += user->classes;
+    }
+    if (!path.empty()) {
+        text += '\\';
+        text += path;
+    }
+    return text;
 }
 
 ClassesKey ClassesKey::Below(std::string_view name) const {

@@ -78,14 +78,14 @@ std::optional<UserHive> UserHiveOf(const RegistryLocation& location) {
     return user;
 }
 
+} // namespace
+
 std::string_view RootShortName(std::uint32_t root) {
     const platform::RootName* name = platform::RootOf(root);
     return name == nullptr              ? std::string_view()
            : name->abbreviation.empty() ? name->name
                                         : name->abbreviation;
 }
-
-} // namespace
 
 RegistryLocation RegistryLocation::Below(std::uint32_t root, std::string_view path,
                                          RegistryView view) {

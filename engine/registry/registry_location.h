@@ -82,4 +82,7 @@ struct RegistryLocation {
 // TItem::DependsOn and TItem::KeyText hold it.
 std::string LocationIdentity(std::string_view shortName);
 
+// The root's name as ShortName writes it ("HKLM", or "HKEY_CURRENT_CONFIG" in full).
+std::string_view RootShortName(std::uint32_t root);
+
 } // namespace mendrake
