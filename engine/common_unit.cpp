@@ -13,8 +13,11 @@ ScanStats Stats;
 namespace {
 
 bool HasWildcard(std::string_view path) {
-    // FindFirstFileA also takes "<", ">" and '"' as DOS wildcards.
-    return path.find_first_of("*?<>\"") != std::string_view::npos;
+    // FindFirstFileA also takes "<", ">" and '"' as DOS wildcards. Compared in place: every
+    // path a scan tests passes here.
+    return std::any_of(path.begin(), path.end(), [](char c) {
+        return c == '*' || c == '?' || c == '<' || c == '>' || c == '"';
+    });
 }
 
 // The volume root of a path with a drive part, upper-cased, with its trailing backslash: the

@@ -13,6 +13,17 @@ bool AllBelow80(std::string_view text) {
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+// Whether `c` is one of the few `chars`: compared in place, where find_first_of would search
+// `chars` with a library call for every character of the text.
+bool IsOneOf(char c, std::string_view chars) {
+    for (const char one : chars) {
+        if (one == c) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Calls `visit(position)` for the first byte of every character from `from` on, until it
 // returns true; returns that position or npos.
 template <typename Visit>
@@ -34,19 +45,28 @@ std::size_t EachCharacter(std::string_view text, std::size_t from, Visit visit) 
 
 std::size_t FindCharacter(std::string_view text, std::string_view chars, std::size_t from) {
     if (AllBelow80(text.substr(std::min(from, text.size())))) {
-        return text.find_first_of(chars, from);
+        for (std::size_t i = from; i < text.size(); ++i) {
+            if (IsOneOf(text[i], chars)) {
+                return i;
+            }
+        }
+        return std::string_view::npos;
     }
-    return EachCharacter(
-        text, from, [&](std::size_t i) { return chars.find(text[i]) != std::string_view::npos; });
+    return EachCharacter(text, from, [&](std::size_t i) { return IsOneOf(text[i], chars); });
 }
 
 std::size_t FindLastCharacter(std::string_view text, std::string_view chars) {
     if (AllBelow80(text)) {
-        return text.find_last_of(chars);
+        for (std::size_t i = text.size(); i-- > 0;) {
+            if (IsOneOf(text[i], chars)) {
+                return i;
+            }
+        }
+        return std::string_view::npos;
     }
     std::size_t last = std::string_view::npos;
     EachCharacter(text, 0, [&](std::size_t i) {
-        if (chars.find(text[i]) != std::string_view::npos) {
+        if (IsOneOf(text[i], chars)) {
             last = i;
         }
         return false;

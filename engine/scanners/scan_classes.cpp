@@ -62,7 +62,7 @@ void ScanClassServers(AnalysisRun& run, const ClassRegistrations& classes) {
 
 // The class id a reference's text names: braces added when it has none.
 std::string ComparedClassId(const std::string& text) {
-    return text.find_first_of("{}") != std::string::npos ? text : "{" + text + "}";
+    return FindCharacter(text, "{}") != std::string::npos ? text : "{" + text + "}";
 }
 
 // The "CLSID" references of every key of the classes root.
