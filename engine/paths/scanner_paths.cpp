@@ -2,6 +2,7 @@
 
 #include "engine/paths/ansi_text.h"
 #include "engine/common_unit.h"
+#include "engine/run/analysis_run.h"
 
 #include <algorithm>
 #include <cctype>
@@ -59,6 +60,21 @@ bool CommandProgramMissing(AnalysisRun& run, std::string_view command, std::stri
            VolumeReachable(run, path);
 }
 
+namespace {
+
+// PathSeenBy for the 32-bit view, worked out once per path as written in a run.
+const std::string& SeenBy32Bit(detail::RunMemory& memory, std::string_view shownPath) {
+    auto seen = memory.seenBy32Bit.find(shownPath);
+    if (seen == memory.seenBy32Bit.end()) {
+        seen = memory.seenBy32Bit
+                   .emplace(std::string(shownPath), PathSeenBy(RegistryView::Wow64, shownPath))
+                   .first;
+    }
+    return seen->second;
+}
+
+} // namespace
+
 bool FileMissingWithDrive(AnalysisRun& run, std::string_view shownPath, RegistryView view) {
     if (DrivePart(shownPath).empty()) {
         return false;
@@ -66,6 +82,10 @@ bool FileMissingWithDrive(AnalysisRun& run, std::string_view shownPath, Registry
     if (view == RegistryView::Native) {
         // The path as written is the one the file system is asked: no copy of it is made.
         return !FileFound(run, shownPath) && VolumeReachable(run, shownPath);
+    }
+    if (detail::RunMemory* memory = run.Memory()) {
+        const std::string& path = SeenBy32Bit(*memory, shownPath);
+        return !FileFound(run, path) && VolumeReachable(run, path);
     }
     const std::string path = PathSeenBy(view, shownPath);
     return !FileFound(run, path) && VolumeReachable(run, path);

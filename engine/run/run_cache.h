@@ -30,6 +30,9 @@ struct RunMemory {
     TextMap<bool> volumes; // upper-cased volume root -> it answers
     // Complete subkey listings that several checks walk, by the listed key's identity.
     TextMap<std::vector<std::string>> keptListings;
+    // Paths as a 32-bit program's file system sees them (PathSeenBy), by the path as written:
+    // the 32-bit classes name a few DLLs thousands of times.
+    TextMap<std::string> seenBy32Bit;
 };
 
 } // namespace mendrake::detail

@@ -94,7 +94,9 @@ void ScanClassesRootKeys(AnalysisRun& run) {
         RegistryAccess root(run);
         root.SetRoot(kHkcr);
         if (root.Open("")) {
-            for (const std::string& name : root.SubkeyNames()) {
+            const NameList names = root.SubkeyNames();
+            machineNames.reserve(names.size());
+            for (const std::string& name : names) {
                 machineNames.insert(UpperCase(name));
             }
         }
