@@ -79,12 +79,11 @@ bool ClassLists::Open(RegistryAccess& reg, const ClassEntry& entry, const char* 
     if (listOpen_) {
         return reg.OpenBelow(list_, below_);
     }
+    // The list could not be opened: the entry is opened by its whole path from the root.
+    std::string key = ClassesKey{listPath_, user_}.Key();
+    key += '\\';
+    key += below_;
     reg.SetRoot(entry.key.Root());
-    std::string key = entry.key.Key();
-    if (below != nullptr) {
-        key += '\\';
-        key += below;
-    }
     return reg.Open(key);
 }
 

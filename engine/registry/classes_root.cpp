@@ -21,6 +21,21 @@ std::string Join(std::string_view parent, std::string_view name) {
     return path;
 }
 
+// `prefix`, then the key of `key` below its root, built in one piece: a scan asks the key and
+// the text of every class entry it reads.
+std::string KeyAfter(std::string_view prefix, const ClassesKey& key) {
+    const std::string_view classes = key.user != nullptr ? key.user->classes : std::string_view();
+    std::string text;
+    text.reserve(prefix.size() + classes.size() + 1 + key.path.size());
+    text += prefix;
+    text += classes;
+    if (!key.path.empty()) {
+        text += '\\';
+        text += key.path;
+    }
+    return text;
+}
+
 } // namespace
 
 std::uint32_t ClassesKey::Root() const {
@@ -28,17 +43,7 @@ std::uint32_t ClassesKey::Root() const {
 }
 
 std::string ClassesKey::Key() const {
-    // Built in one piece: a scan asks the key of every class entry it reads.
-    std::string key;
-    key.reserve((user != nullptr ? user->classes.size() : 0) + 1 + path.size());
-    if (user != nullptr) {
-        key += user->classes;
-    }
-    if (!path.empty()) {
-        key += '\\';
-        key += path;
-    }
-    return key;
+    return KeyAfter({}, *this);
 }
 
 RegistryLocation ClassesKey::Location() const {
@@ -46,19 +51,7 @@ RegistryLocation ClassesKey::Location() const {
 }
 
 std::string ClassesKey::KeyText() const {
-    // Location().ShortName(), built in one piece.
-    const std::string_view root = RootShortName(Root());
-    std::string text;
-    text.reserve(root.size() + (user != nullptr ? user->classes.size() : 0) + 1 + path.size());
-    text += root;
-    if (user != nullptr) {
-        text += user->classes;
-    }
-    if (!path.empty()) {
-        text += '\\';
-        text += path;
-    }
-    return text;
+    return KeyAfter(RootShortName(Root()), *this); // Location().ShortName()
 }
 
 ClassesKey ClassesKey::Below(std::string_view name) const {

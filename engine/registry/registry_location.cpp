@@ -78,6 +78,13 @@ std::optional<UserHive> UserHiveOf(const RegistryLocation& location) {
     return user;
 }
 
+// The identity of `shortName` (see RegistryLocation::Identity), made in its own buffer.
+std::string IdentityOf(std::string shortName) {
+    shortName.resize(WithoutTrailingBackslashes(shortName).size());
+    UpperCaseInPlace(shortName);
+    return shortName;
+}
+
 } // namespace
 
 std::string_view RootShortName(std::uint32_t root) {
@@ -142,10 +149,7 @@ std::string RegistryLocation::LongName() const {
 }
 
 std::string RegistryLocation::Identity() const {
-    std::string identity = ShortName();
-    identity.resize(WithoutTrailingBackslashes(identity).size());
-    UpperCaseInPlace(identity);
-    return identity;
+    return IdentityOf(ShortName());
 }
 
 RegistryLocation RegistryLocation::Parent() const {
@@ -210,7 +214,7 @@ std::optional<RegistryLocation> RegistryLocation::Wow64Twin() const {
 }
 
 std::string LocationIdentity(std::string_view shortName) {
-    return UpperCase(WithoutTrailingBackslashes(shortName));
+    return IdentityOf(std::string(shortName));
 }
 
 } // namespace mendrake
